@@ -8,7 +8,8 @@ build=${BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DMYORVANE_SANITIZE=ON -DMYORVANE_TESTS=ON "$@"
-cmake --build "$build" -j "$(nproc)"
+export CCACHE_BASEDIR="$PWD"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error
+ctest --test-dir "$build" -j "${JOBS:-$(nproc)}" --output-on-failure --no-tests=error
