@@ -216,8 +216,8 @@ std::optional<Url> Url::fromAbsolute(std::string absolute) {
     if (parts->authority) {
         auto auth = parseAuthority(*parts->authority);
         if (!auth) return std::nullopt;
-        u.user_ = std::move(auth->user);
-        u.password_ = std::move(auth->password);
+        u.user_ = url::removingPercentEncoding(auth->user).value_or(auth->user);
+        u.password_ = url::removingPercentEncoding(auth->password).value_or(auth->password);
         u.host_ = std::move(auth->host);
         u.hostIsIpLiteral_ = auth->ipLiteral;
         u.port_ = auth->port;
