@@ -1,6 +1,8 @@
 // The loopback servers, driven by a raw socket client so that what goes over the wire is exactly
 // what the test wrote.
+#include "tests/support/AccountWebServer.h"
 #include "tests/support/ImageHost.h"
+#include "tests/support/InStoreBackend.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +25,10 @@
 
 namespace {
 
+using testsupport::AccountWebServer;
 using testsupport::Header;
 using testsupport::ImageHost;
+using testsupport::InStoreBackend;
 using testsupport::LoopbackServer;
 using testsupport::RecordedRequest;
 using testsupport::Reply;
@@ -390,6 +394,57 @@ TEST(ImageHost, ServesImagesThatDecodeToTheirSizeAndColour) {
         EXPECT_NE(response.find(std::string("Content-Type: ") + c.contentType), std::string::npos);
         EXPECT_EQ(bodyOf(response), bytes);
     }
+}
+
+// ---- Typed stand-ins ----
+
+TEST(InStoreBackend, AnswersEachCommandFromItsOwnScript) {
+    InStoreBackend backend;
+    backend.reply("onEntry", R"({"response": {"statuscode": "200", "sessionid": "s-1"}})", {"JSESSIONID=j1; Path=/"});
+    backend.enqueue("getHelp", Reply::withStatus(500));
+    struct Step {
+        std::string body;
+        const char* status;
+        const char* inReply;
+    } steps[] = {
+        {R"({"request": {"cmd": "onEntry", "storeId": "42"}})", "200", "Set-Cookie: JSESSIONID=j1; Path=/"},
+        {R"({"request": {"cmd": "getHelp"}})", "500", ""},
+        {R"({"request": {"cmd": "getHelp"}})", "200", R"({"response":{"cmd":"getHelp","statuscode":"200"}})"},
+        {R"({"request": {"cmd": 7}})", "400", ""},
+        {"not json", "400", ""},
+    };
+    RawClient client(backend.port());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.body);
+        client.send(std::string("POST ") + InStoreBackend::kPath + " HTTP/1.1\r\nContent-Length: " +
+                    std::to_string(step.body.size()) + "\r\n\r\n" + step.body);
+        std::string response = client.readResponse();
+        EXPECT_EQ(response.substr(9, 3), step.status);
+        EXPECT_NE(response.find(step.inReply), std::string::npos) << response;
+    }
+    EXPECT_EQ(backend.requests("getHelp").size(), 2u);
+    EXPECT_EQ(backend.requests().size(), 5u);
+    EXPECT_EQ(backend.lastCommand("onEntry")["storeId"].str(), "42");
+    EXPECT_TRUE(backend.lastCommand("onExit").isAbsent());
+}
+
+TEST(AccountWebServer, SplitsFormBodiesInOrder) {
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* body;
+        bool decode;
+        Fields fields;
+    } cases[] = {
+        {"", false, {}},
+        {"a=1&b=&c&d=x=y", false, {{"a", "1"}, {"b", ""}, {"c", ""}, {"d", "x=y"}}},
+        {"n=%41+b%2", false, {{"n", "%41+b%2"}}},
+        {"n=%41+b%2&%6B=%zz", true, {{"n", "A b%2"}, {"k", "%zz"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(AccountWebServer::formFields(c.body, c.decode), c.fields);
+    }
+    EXPECT_EQ(AccountWebServer::formValue("x=1&mdn=555&mdn=6", "mdn"), "555");
 }
 
 }  // namespace
