@@ -58,6 +58,38 @@ Value build(simdjson::dom::element e) {
     return Value::null();
 }
 
+// The parser refuses integers past 64 bits; the platform reads them as floating numbers. Outside
+// strings, such integer literals get a ".0" so a second pass reads them as doubles.
+std::string widenBigIntegers(std::string_view in) {
+    std::string out;
+    bool changed = false;
+    out.reserve(in.size() + 16);
+    for (std::size_t i = 0; i < in.size();) {
+        char c = in[i];
+        if (c == '"') {
+            std::size_t j = i + 1;
+            while (j < in.size() && in[j] != '"') j += in[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, in.size());
+            out.append(in.substr(i, j - i));
+            i = j;
+        } else if (c >= '0' && c <= '9') {
+            std::size_t j = i;
+            while (j < in.size() && in[j] >= '0' && in[j] <= '9') ++j;
+            out.append(in.substr(i, j - i));
+            bool fraction = j < in.size() && (in[j] == '.' || in[j] == 'e' || in[j] == 'E');
+            if (j - i >= 20 && !fraction) {
+                out += ".0";
+                changed = true;
+            }
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return changed ? out : std::string();
+}
+
 void appendString(std::string& out, const std::string& raw) {
     static const char* hex = "0123456789abcdef";
     // A text from outside may hold broken UTF-8; the output is always valid.
@@ -159,10 +191,17 @@ Value parse(std::string_view bytes, ErrorRef* error) {
     // One parser and one padded buffer per thread, reused: replies are parsed often.
     thread_local simdjson::dom::parser parser;
     thread_local std::string buffer;
-    buffer.resize(bytes.size() + simdjson::SIMDJSON_PADDING);
-    if (!bytes.empty()) std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    auto run = [&](std::string_view text, simdjson::dom::element& root) {
+        buffer.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        if (!text.empty()) std::memcpy(buffer.data(), text.data(), text.size());
+        return parser.parse(buffer.data(), text.size(), false).get(root);
+    };
     simdjson::dom::element root;
-    auto code = parser.parse(buffer.data(), bytes.size(), false).get(root);
+    auto code = run(bytes, root);
+    if (code == simdjson::NUMBER_ERROR) {
+        std::string widened = widenBigIntegers(bytes);
+        if (!widened.empty()) code = run(widened, root);
+    }
     if (code != simdjson::SUCCESS) {
         if (error) *error = readError(simdjson::error_message(code));
         return {};

@@ -422,6 +422,13 @@ std::string fromUtf16(std::u16string_view s) {
     return out;
 }
 
+std::string fromCodePoint(char32_t cp) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
+    std::string out;
+    encode(cp, out);
+    return out;
+}
+
 bool isValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {

@@ -59,6 +59,8 @@ std::size_t utf16Length(std::string_view s);
 std::string utf16Substring(std::string_view s, std::size_t location, std::size_t length);
 std::u16string toUtf16(std::string_view s);
 std::string fromUtf16(std::u16string_view s);
+// The UTF-8 of one code point (the replacement character for a surrogate or a value past U+10FFFF).
+std::string fromCodePoint(char32_t cp);
 
 // UTF-8 validity, and a valid copy of a text from outside: valid sequences are kept as they are,
 // each invalid byte becomes U+FFFD.

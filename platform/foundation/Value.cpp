@@ -399,16 +399,16 @@ void describe(const Value& v, std::string& out, int level);
 
 void indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 4, ' '); }
 
-// Inside a container a text is quoted when needed and a nested container opens on the same line,
-// indented once more, as the platform prints it.
+// Inside a container a nested container opens on the same line, indented once more, and any
+// other element's description is quoted when it needs it ("-2", "<null>"), as the platform prints.
 void describeNested(const Value& v, std::string& out, int level) {
-    if (v.isString()) {
-        appendQuoted(out, v.str());
-    } else if (v.isArray() || v.isDictionary()) {
+    if (v.isArray() || v.isDictionary()) {
         indent(out, level);
         describe(v, out, level);
-    } else {
+    } else if (v.isData()) {
         out += v.description();
+    } else {
+        appendQuoted(out, v.description());
     }
 }
 
