@@ -1,3 +1,5 @@
+#include "tests/support/TestEnvironment.h"
+
 #include "platform/device/Application.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/RunLoop.h"
@@ -46,10 +48,10 @@ public:
     static std::string state(Application& a) { return std::to_string(static_cast<int>(a.applicationState())); }
 };
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public testsupport::AppTest {
 protected:
     void SetUp() override {
-        fnd::Clock::useManual();
+        AppTest::SetUp();
         Device::reset();
         app().reset();
         app().setDelegate(recorder);

@@ -1,10 +1,11 @@
+#include "tests/support/TestEnvironment.h"
+
 #include "platform/device/Device.h"
 #include "platform/device/Keychain.h"
 #include "platform/foundation/Files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -14,16 +15,13 @@ namespace {
 using dev::Keychain;
 using fnd::Value;
 
-class KeychainTest : public ::testing::Test {
+class KeychainTest : public testsupport::AppTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/keychain-test-XXXXXX";
-        home_ = mkdtemp(tmpl);
-        fnd::Home::setPath(home_);
+        AppTest::SetUp();
         dev::Device::reset();
         Keychain::clearInjectedFailures();
     }
-    void TearDown() override { std::filesystem::remove_all(home_); }
 
     static Value item(const std::string& service, const std::string& account, const std::string& data) {
         return Value::dictionary({{dev::kSecClass, dev::kSecClassGenericPassword},
@@ -35,8 +33,6 @@ protected:
         return Value::dictionary({{dev::kSecClass, dev::kSecClassGenericPassword}, {dev::kSecAttrService, service}});
     }
     static std::string text(const Value& data) { return std::string(data.bytes().begin(), data.bytes().end()); }
-
-    std::string home_;
 };
 
 // The shell's own round trip: search, add when missing, update through the returned attributes,
@@ -169,7 +165,7 @@ TEST_F(KeychainTest, InjectedFailuresAnswerWithoutTouchingTheStore) {
 TEST_F(KeychainTest, StoreIsOneOwnerOnlyFileUnderTheHome) {
     ASSERT_EQ(Keychain::add(item("svc", "acct", "secret")), dev::kKeychainSuccess);
     std::string path = Keychain::storePath();
-    EXPECT_EQ(path.rfind(home_, 0), 0u);
+    EXPECT_EQ(path.rfind(home(), 0), 0u);
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600);

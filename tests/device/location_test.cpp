@@ -1,3 +1,5 @@
+#include "tests/support/TestEnvironment.h"
+
 #include "platform/device/BeaconSource.h"
 #include "platform/device/Device.h"
 #include "platform/device/LocationManager.h"
@@ -51,10 +53,10 @@ public:
     }
 };
 
-class LocationTest : public ::testing::Test {
+class LocationTest : public testsupport::AppTest {
 protected:
     void SetUp() override {
-        fnd::Clock::useManual();
+        AppTest::SetUp();
         Device::reset();
         LocationServices::reset();
         BeaconSource::shared().reset();
