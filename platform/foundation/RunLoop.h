@@ -57,7 +57,8 @@ using CancelableRef = std::shared_ptr<Cancelable>;
 
 class RunLoop {
 public:
-    // The main run loop. The thread that first calls main() is the main thread.
+    // The main run loop. The thread that first calls main() is the main thread; the run loop's
+    // own static initialisation makes that the process's initial thread.
     static RunLoop& main();
     static bool isMainThread();
 
