@@ -152,8 +152,11 @@ protected:
     void setExecuting(bool v) { executing_ = v; }
     void markFinished();
 private:
+    friend class OperationQueue;
     std::atomic<bool> cancelled_{false}, executing_{false}, finished_{false};
     std::atomic<bool> completionCalled_{false};
+    // Set by the queue that starts the operation: frees its slot once the operation finishes.
+    std::function<void()> finishHook_;
 };
 using OperationRef = std::shared_ptr<Operation>;
 
@@ -171,6 +174,7 @@ public:
     void waitUntilAllOperationsAreFinished();
     struct State;
 private:
+    static void setFinishHook(Operation& op, std::function<void()> hook) { op.finishHook_ = std::move(hook); }
     std::shared_ptr<State> state_;
 };
 

@@ -143,6 +143,7 @@ public:
     void removeObject(const Value& v) const;            // every equal element
     void removeAll() const;
     void addEntries(const Value& otherDictionary) const; // overwrite existing keys in place
+    void reserve(std::size_t capacity) const;           // room for that many elements or entries
 
     // Copies. A mutable copy is a new container holding the same elements (shallow); a deep copy
     // copies nested containers too. Scalars copy as themselves.
