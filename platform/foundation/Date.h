@@ -113,8 +113,6 @@ public:
     // The first moment of the date's day in this zone.
     double startOfDay(double date) const;
     bool isDateInSameDayAsDate(double a, double b) const;
-    // Offset of the zone from GMT at that date, in seconds (daylight saving included).
-    int secondsFromGMT(double date) const;
 
     struct Compiled;
 

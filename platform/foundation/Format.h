@@ -41,6 +41,9 @@ public:
         } else if constexpr (std::is_integral_v<D>) {
             type = Type::Unsigned;
             u = v;
+        } else if constexpr (std::is_same_v<D, float>) {
+            type = Type::Value;   // so that %@ prints a float's own digits
+            value = Value(v);
         } else if constexpr (std::is_floating_point_v<D>) {
             type = Type::Double;
             d = static_cast<double>(v);

@@ -144,7 +144,7 @@ struct Writer {
                                           : "Invalid number value (infinite) in JSON write";
                     return false;
                 }
-                out += text::numberDescription(d);
+                out += v.description();   // a float keeps a float's digits
                 return true;
             }
             case Kind::String: appendString(out, v.str()); return true;

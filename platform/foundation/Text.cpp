@@ -197,22 +197,18 @@ bool boolValue(std::string_view s) {
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
-std::string numberDescription(double d) {
-    if (std::isnan(d)) return "nan";
-    if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    // Shortest digits and the decimal exponent, then laid out as %g would.
+namespace {
+
+// Lays out the shortest scientific digits the way %g would: plain for exponents -4 to 16,
+// exponent form beyond.
+std::string layoutShortest(const std::string& sci) {
     std::size_t e = sci.find('e');
     int exponent = std::atoi(sci.c_str() + e + 1);
-    std::string mantissa = sci.substr(0, e);
-    bool negative = !mantissa.empty() && mantissa[0] == '-';
-    std::string digits;
-    for (char c : mantissa)
-        if (isDigit(c)) digits += c;
     if (exponent < -4 || exponent >= 17) return sci;
-    std::string out = negative ? "-" : "";
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i)
+        if (isDigit(sci[i])) digits += sci[i];
+    std::string out = sci[0] == '-' ? "-" : "";
     if (exponent < 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
@@ -231,7 +227,19 @@ std::string numberDescription(double d) {
     return out;
 }
 
-std::string numberDescription(long long i) { return std::to_string(i); }
+template <class F>
+std::string shortestDescription(F d) {
+    if (std::isnan(d)) return "nan";
+    if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    return layoutShortest(std::string(buf, res.ptr));
+}
+
+}  // namespace
+
+std::string numberDescription(double d) { return shortestDescription(d); }
+std::string numberDescription(float f) { return shortestDescription(f); }
 
 std::string uppercase(std::string_view s) {
     if (isAscii(s)) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace fnd::text {
@@ -27,7 +28,10 @@ bool boolValue(std::string_view s);
 // The description of a number: "12" for 12.0, "12.5", the shortest text that reads back as the
 // same double ("0.1"), exponent form for very large or small magnitudes ("1e+21"), "nan", "inf".
 std::string numberDescription(double d);
-std::string numberDescription(long long i);
+// A float with a float's shortest digits: 0.1f gives "0.1".
+std::string numberDescription(float f);
+template <class I, std::enable_if_t<std::is_integral_v<I>, int> = 0>
+std::string numberDescription(I i) { return std::to_string(i); }
 
 // Case, by Unicode rules (not only ASCII).
 std::string uppercase(std::string_view s);

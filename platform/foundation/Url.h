@@ -35,8 +35,8 @@ public:
     // The base this Url was resolved against, or nullptr.
     const Url* baseURL() const { return base_.get(); }
 
-    // Components of the resolved address. Scheme, host, user and password read "" when absent;
-    // the host is given without the brackets of an IPv6 literal.
+    // Components of the resolved address; "" when absent. Scheme and host are as written (an
+    // IPv6 host without its brackets); user and password have their escapes removed.
     const std::string& scheme() const { return scheme_; }
     const std::string& host() const { return host_; }
     std::optional<int> port() const { return port_; }

@@ -29,8 +29,9 @@ struct IntImpl : Value::Impl {
     std::int64_t i;
 };
 struct DoubleImpl : Value::Impl {
-    DoubleImpl(Kind k, double d) : Impl(k), d(d) {}   // Double, or Date (seconds since 1970)
-    double d;
+    DoubleImpl(Kind k, double d, bool single = false) : Impl(k), d(d), single(single) {}   // Double, or Date
+    double d;      // the number, or a date's seconds since 1970
+    bool single;   // made from a float: described with a float's shortest digits
 };
 struct StringImpl : Value::Impl {
     explicit StringImpl(std::string s) : Impl(Kind::String), s(std::move(s)) {}
@@ -221,6 +222,7 @@ Value::Value(bool b) {
 }
 Value::Value(std::int64_t i, IntTag) : impl_(cachedInt(i)) {}
 Value::Value(double d) : impl_(std::make_shared<DoubleImpl>(Kind::Double, d)) {}
+Value::Value(float f) : impl_(std::make_shared<DoubleImpl>(Kind::Double, static_cast<double>(f), true)) {}
 Value::Value(const char* s) {
     if (s) impl_ = std::make_shared<StringImpl>(std::string(s));
 }
@@ -452,7 +454,10 @@ std::string Value::description() const {
         case Kind::Null: return "<null>";
         case Kind::Bool: return as<BoolImpl>(impl_.get()).b ? "1" : "0";
         case Kind::Integer: return std::to_string(as<IntImpl>(impl_.get()).i);
-        case Kind::Double: return text::numberDescription(as<DoubleImpl>(impl_.get()).d);
+        case Kind::Double: {
+            const auto& n = as<DoubleImpl>(impl_.get());
+            return n.single ? text::numberDescription(static_cast<float>(n.d)) : text::numberDescription(n.d);
+        }
         case Kind::String: return str();
         case Kind::Date: return dateDescription(dateValue());
         case Kind::Data: return dataDescription(bytes());

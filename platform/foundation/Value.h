@@ -53,7 +53,7 @@ public:
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>, int> = 0>
     Value(I i) : Value(static_cast<std::int64_t>(i), IntTag{}) {}
     Value(double d);
-    Value(float f) : Value(static_cast<double>(f)) {}
+    Value(float f);   // a floating number that describes itself with a float's digits ("0.1")
     Value(const char* s);
     Value(std::string s);
     Value(std::string_view s);

@@ -36,7 +36,7 @@ TEST(Format, Conversions) {
         {format("%@ %@ %@ %@", Value("t"), Value(12), Value(2.5), Value(true)), "t 12 2.5 1"},
         {format("%@|%@|%@", Value(), Value::null(), Value::array()), "(null)|<null>|(\n)"},
         {format("%@", dict), "{\n    a = 1;\n}"},
-        {format("%@ %@ %@", 12, 0.1, "s"), "12 0.1 s"},
+        {format("%@ %@ %@ %@|%.3f", 12, 0.1, "s", 0.1f, 0.1f), "12 0.1 s 0.1|0.100"},
         {format("%@", makeError("D", 4, "bad")), "Error Domain=D Code=4 \"bad\""},
         {format("%d|%d|%.1f|%s", Value("42abc"), Value(3.9), Value("2.25"), Value(7)), "42|3|2.2|7"},
         {format("%d|%f", "12", "1.5"), "12|1.500000"},

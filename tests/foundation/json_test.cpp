@@ -135,6 +135,7 @@ TEST(Json, UnwritableValuesGiveAnError) {
     EXPECT_EQ(json::write(cycle, false, &err), "");
     EXPECT_TRUE(err);
     cycle.removeAll();
+    EXPECT_EQ(json::write(Value::array({0.1f, 0.1})), "[0.1,0.1]");
     // Broken UTF-8 in a text built from outside still writes valid JSON.
     EXPECT_EQ(json::write(Value(std::string("a\xFF"))), "\"a\uFFFD\"");
 }

@@ -64,7 +64,9 @@ TEST(Text, NumberDescription) {
         {INFINITY, "inf"},  {-INFINITY, "-inf"},    {1e300, "1e+300"},
     };
     for (const auto& [d, want] : cases) EXPECT_EQ(numberDescription(d), want) << d;
-    EXPECT_EQ(numberDescription(-42LL), "-42");
+    EXPECT_EQ(numberDescription(-42), "-42");
+    EXPECT_EQ(numberDescription(0.1f), "0.1");
+    EXPECT_EQ(numberDescription(static_cast<double>(0.1f)), "0.10000000149011612");
 }
 
 TEST(Text, CaseMappingAndComparison) {

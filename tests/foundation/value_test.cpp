@@ -29,6 +29,7 @@ TEST(Value, ConversionsOfEveryKind) {
         {Value(12.0), 12, 12, 12, true, "12", "12"},
         {Value(-3.9), -3, -3, -3.9, true, "-3.9", "-3.9"},
         {Value(0.1), 0, 0, 0.1, true, "0.1", "0.1"},
+        {Value(0.1f), 0, 0, static_cast<double>(0.1f), true, "0.1", "0.1"},
         {Value(1e30), INT_MAX, LLONG_MAX, 1e30, true, "1e+30", "1e+30"},
         {Value(NAN), 0, 0, NAN, true, "nan", "nan"},
         {Value("  12abc"), 12, 12, 12, true, "  12abc", "  12abc"},
