@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -343,22 +344,31 @@ void Engine::State::run() {
 }
 
 Engine::Engine() : state_(std::make_unique<State>()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    state_->multi = curl_multi_init();
-    state_->thread = std::thread([s = state_.get()] { s->run(); });
+    // The library is set up on the network thread itself, so the per-thread state that set-up
+    // leaves behind ends with that thread rather than with whichever thread loaded first.
+    std::promise<void> ready;
+    auto started = ready.get_future();
+    state_->thread = std::thread([s = state_.get(), &ready] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        s->multi = curl_multi_init();
+        ready.set_value();
+        s->run();
+        for (auto& [id, t] : s->transfers) t->releaseHandle(s->multi);
+        s->transfers.clear();
+        curl_multi_cleanup(s->multi);
+    });
+    started.wait();
 }
 
 Engine::~Engine() {
     {
+        // Woken under the lock: the thread cannot clean the multi handle up before this returns.
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->stopping = true;
+        curl_multi_wakeup(state_->multi);
     }
-    curl_multi_wakeup(state_->multi);
     if (state_->thread.joinable()) state_->thread.join();
-    for (auto& [id, t] : state_->transfers) t->releaseHandle(state_->multi);
-    state_->transfers.clear();
     state_->commands.clear();
-    curl_multi_cleanup(state_->multi);
 }
 
 Engine& Engine::shared() {
@@ -374,18 +384,20 @@ Engine::TransferId Engine::add(const URLRequest& request, Callbacks callbacks) {
     const TransferId id = t->id;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->stopping) return id;
         state_->commands.push_back({id, std::move(t)});
+        curl_multi_wakeup(state_->multi);
     }
-    curl_multi_wakeup(state_->multi);
     return id;
 }
 
 void Engine::abort(TransferId id) {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->stopping) return;
         state_->commands.push_back({id, nullptr});
+        curl_multi_wakeup(state_->multi);
     }
-    curl_multi_wakeup(state_->multi);
 }
 
 }  // namespace net
