@@ -14,17 +14,22 @@ HTTPRequestOperation::HTTPRequestOperation(const URLRequest& request, Success su
 
 void HTTPRequestOperation::start() {
     auto self = std::static_pointer_cast<HTTPRequestOperation>(shared_from_this());
+    if (isFinished()) {
+        fnd::Operation::start();   // lets a queue that starts a finished operation free its slot
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (started_ || isFinished()) return;
+        if (started_) return;
         started_ = true;
     }
-    setExecuting(true);
     if (isCancelled()) {
-        // Cancelled before it started: it ends at once, through the failure handler.
+        // Cancelled before it started: it finishes at once and fails on the main queue.
+        markFinished();
         fnd::RunLoop::main().post([self] { self->complete(nullptr, {}, makeURLError(kURLErrorCancelled, self->request_.url())); });
         return;
     }
+    setExecuting(true);
     Load::Handlers h;
     h.finish = [self](HTTPURLResponseRef response, fnd::Bytes body, fnd::ErrorRef error) {
         self->complete(std::move(response), std::move(body), std::move(error));

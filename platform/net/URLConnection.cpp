@@ -3,6 +3,7 @@
 #include "platform/net/Load.h"
 #include "platform/net/URLError.h"
 
+#include <cassert>
 #include <condition_variable>
 #include <optional>
 
@@ -21,6 +22,7 @@ void URLConnection::sendAsynchronousRequest(const URLRequest& request, std::shar
 
 fnd::Bytes URLConnection::sendSynchronousRequest(const URLRequest& request, HTTPURLResponseRef* response,
                                                  fnd::ErrorRef* error) {
+    assert(!fnd::RunLoop::isMainThread() && "a synchronous request blocks the main loop; send it from a worker");
     struct Outcome {
         std::mutex mutex;
         std::condition_variable ready;
