@@ -5,7 +5,10 @@
 // observer removed during a post (by itself or another) is not called after its removal.
 // Observing returns a token: dropping the token, or calling remove with it, ends the observation.
 // Block observers with a queue have the block run on that queue (asynchronously, unless the queue is
-// the main queue and the post is on the main thread, where it runs at once). Safe from any thread.
+// the main queue and the post is on the main thread, where it runs at once); an observation removed
+// before its queued delivery runs is not called. Safe from any thread; no lock is held while a block
+// runs. An object sender is held weakly, so observing an object (even the owner itself) never
+// keeps it alive.
 #pragma once
 
 #include "platform/foundation/RunLoop.h"

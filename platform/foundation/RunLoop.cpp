@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -515,7 +516,13 @@ void submit(Task task) {
     p.tasks.push_back(std::move(task));
     if (p.idle < static_cast<int>(p.tasks.size()) && p.live < kMaxWorkers) {
         ++p.live;
-        p.threads.emplace_back(workerMain, std::ref(p));
+        try {
+            p.threads.emplace_back(workerMain, std::ref(p));
+        } catch (const std::system_error&) {
+            // Out of threads: the workers already running take the block later.
+            --p.live;
+            if (p.live == 0) throw;
+        }
     }
     p.cv.notify_one();
 }

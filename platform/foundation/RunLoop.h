@@ -4,6 +4,19 @@
 // posted. There is one clock for everything (timers, delayed blocks, animations, HTTP time-outs):
 // real in the application, manual in tests, where advancing it fires everything due, in order of
 // fire date, without waiting. Serial queues and operation queues run on worker threads.
+//
+// What runs where:
+// - Timers and delayed blocks always fire on the main thread, whichever thread scheduled them.
+//   Blocks due at the same date fire in the order they were scheduled. A delayed block for another
+//   queue (asyncAfter) waits on the clock, then is handed to its queue.
+// - A turn of the main loop runs the blocks posted before it began, then the timers due, then the
+//   turn-end observers. On the manual clock a timer is due once its date is not after now(), so
+//   runPending() fires a zero-delay block but only advance() reaches later dates.
+// - Worker threads form one pool that grows while every worker is busy (up to 64), so blocks that
+//   wait for each other do not starve it. A serial queue is a strand over that pool. Workers are
+//   joined at process exit; blocks not yet started then are dropped.
+// - sync() on the main queue from the main thread, or on a serial queue from its own block,
+//   deadlocks as on the phone; debug builds assert instead.
 #pragma once
 
 #include "platform/foundation/Value.h"
@@ -44,7 +57,8 @@ using CancelableRef = std::shared_ptr<Cancelable>;
 
 class RunLoop {
 public:
-    // The main run loop. The thread that first calls main() is the main thread.
+    // The main run loop. The thread that first calls main() is the main thread; the run loop's
+    // own static initialisation makes that the process's initial thread.
     static RunLoop& main();
     static bool isMainThread();
 
@@ -58,7 +72,8 @@ public:
     void run();
     void stop();
     // Runs turns until the condition holds or `realSeconds` of real time have passed; returns the
-    // condition's final value. Tests use it to wait for network completions.
+    // condition's final value. Tests use it to wait for network completions. The condition is
+    // checked after every turn and every few milliseconds, so another thread may make it true.
     bool runUntil(const std::function<bool()>& condition, double realSeconds = 10.0);
     // Runs what is ready now (posted blocks, due timers) without waiting; returns how many ran.
     int runPending();
@@ -94,7 +109,7 @@ using TimerRef = std::shared_ptr<Timer>;
 class DispatchQueue {
 public:
     static std::shared_ptr<DispatchQueue> mainQueue();
-    static std::shared_ptr<DispatchQueue> global();   // concurrent, worker threads
+    static std::shared_ptr<DispatchQueue> global();   // concurrent, worker threads; sync runs inline
     static std::shared_ptr<DispatchQueue> serial(std::string label);
     virtual ~DispatchQueue() = default;
     virtual void async(Task task) = 0;
@@ -137,7 +152,8 @@ private:
 };
 
 // An operation for an operation queue. Subclasses override main(); asynchronous operations
-// override start() and finish themselves.
+// override start() (finishing at once when cancelled), set executing and call markFinished() when
+// done, from any thread. A cancelled operation that has not started never runs main().
 class Operation : public Object {
 public:
     virtual void start();
@@ -160,6 +176,9 @@ private:
 };
 using OperationRef = std::shared_ptr<Operation>;
 
+// Starts operations in the order added, on worker threads (the main queue: on the main run loop),
+// never more at once than the maximum (default 64). An operation holds its slot from start until
+// it is finished. Destroying a queue drops the operations it has not started.
 class OperationQueue {
 public:
     OperationQueue();

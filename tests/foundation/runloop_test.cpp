@@ -37,6 +37,12 @@ struct Recorder {
     }
 };
 
+// Raises `peak` to `value` if higher, safe against a racing thread writing a lower value.
+void raisePeak(std::atomic<int>& peak, int value) {
+    int seen = peak.load();
+    while (value > seen && !peak.compare_exchange_weak(seen, value)) {}
+}
+
 TEST_F(RunLoopTest, TimersFireAtTheirDatesOncePerIntervalPassed) {
     std::vector<double> oneShot, repeating, stopsItself;
     auto a = Timer::scheduled(2.5, false, [&](Timer&) { oneShot.push_back(elapsed()); });
@@ -142,6 +148,7 @@ TEST_F(RunLoopTest, FireDateCanMoveAndFireRunsAtOnce) {
     Clock::advance(20);
     EXPECT_EQ(oneShotFires, 1);
     EXPECT_EQ(fired.size(), 4u);   // 2, by hand, 12, 22
+    t->invalidate();
 }
 
 TEST_F(RunLoopTest, MainQueueRunsInPostOrderFromAnyThreadAndTurnEndsAreObserved) {
@@ -203,8 +210,7 @@ TEST_F(RunLoopTest, SerialQueueKeepsEachProducersOrderAndRunsOneAtATime) {
         producers.emplace_back([&, p] {
             for (int i = 0; i < kBlocks; ++i) {
                 queue->async([&, p, i] {
-                    int now = ++inFlight;
-                    if (now > maxInFlight) maxInFlight = now;
+                    raisePeak(maxInFlight, ++inFlight);
                     if (!queue->isCurrent()) alwaysCurrent = false;
                     seen[p].push_back(i);
                     --inFlight;
@@ -305,8 +311,7 @@ TEST_F(RunLoopTest, OperationQueueNeverRunsMoreThanItsMaximum) {
     for (int i = 0; i < kOps; ++i) {
         auto held = std::make_shared<Held>();
         held->body = [&] {
-            int now = ++inFlight;
-            if (now > maxInFlight) maxInFlight = now;
+            raisePeak(maxInFlight, ++inFlight);
             started.signal();
             gate.wait(10);
             --inFlight;
