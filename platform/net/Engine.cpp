@@ -234,6 +234,12 @@ void Engine::State::startHop(std::unique_ptr<Transfer> t) {
     if (UrlParts::parse(r.url()).isLoopbackHost()) curl_easy_setopt(easy, CURLOPT_PROXY, "");
 
     const std::string& method = r.HTTPMethod();
+    // A request that must not be sent twice never rides a reused connection: libcurl silently
+    // resends a request whose reused connection dies before the answer starts, and the server may
+    // already have acted on the first copy (a payment, say).
+    const bool idempotent = method == "GET" || method == "HEAD" || method == "OPTIONS" ||
+                            method == "PUT" || method == "DELETE" || method == "TRACE";
+    if (!idempotent) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     const bool hasBody = method != "GET" && method != "HEAD" && !r.HTTPBody().empty();
     if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);

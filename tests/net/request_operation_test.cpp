@@ -314,3 +314,28 @@ TEST_F(RequestOperationTest, RedirectsAreFollowedWithCookiesPerHop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A POST whose connection is reset before any answer must not reach the server a second time: the
+// server may have acted on it already. Before the reset, a first POST leaves a keep-alive
+// connection that would otherwise be reused.
+TEST_F(RequestOperationTest, PostIsNeverResentWhenItsConnectionDies) {
+    const std::string path = "/geofencing/instore/doAction/";
+    server.enqueue("POST", path, Reply::json(R"({"response":{"statuscode":"200"}})"));
+    server.enqueue("POST", path, Reply::reset());
+    server.enqueue("POST", path, Reply::json(R"({"response":{"statuscode":"200"}})"));
+    URLRequest request(server.url("geofencing/instore/doAction/"));
+    request.setHTTPMethod("POST");
+    request.setHTTPBody(fnd::Bytes{'{', '}'});
+
+    Outcome first, second;
+    run(request, first);
+    EXPECT_EQ(first.successes, 1);
+    run(request, second);
+    EXPECT_EQ(second.successes, 0);
+    EXPECT_EQ(second.failures, 1);
+    EXPECT_EQ(server.requests("POST", path).size(), 2u);
+}
+
+}  // namespace
