@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
 
 #include <mutex>
 #include <optional>
@@ -51,6 +52,11 @@ public:
     static std::string returnSearchTimestamp();
     // Cancels every operation of the list that is still executing, then empties the list.
     static void clearServerCalls(ServerCalls& serverCalls);
+
+    // A getDWItems "response" as a new mutable array of DeviceWallDeviceObject, in reply order.
+    // The stored configuration's "devicewalltabs" "url" chooses the search-engine shape over the
+    // backend's; containers of the wrong type read as empty.
+    static fnd::Value parseDeviceArrayAttributes(const fnd::Value& response);
 
     Utils(const Utils&) = delete;
     Utils& operator=(const Utils&) = delete;
