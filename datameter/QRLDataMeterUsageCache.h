@@ -8,15 +8,21 @@
 // thread and from the widget's process.
 #pragma once
 
+#include "platform/net/HTTPURLResponse.h"
+#include "platform/net/URLRequest.h"
+
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-class QRLDataMeterUsageCache {
+// An object, so that the change watcher can name the accessor as the sender of its notification
+// when the accessor is held by a shared pointer.
+class QRLDataMeterUsageCache : public fnd::Object {
 public:
     QRLDataMeterUsageCache() = default;
 
@@ -92,7 +98,52 @@ public:
     // "NCC" and "PER USE" (any case, blanks around) become "0".
     static long getDataPlanType(std::optional<std::string>& bucket, const std::optional<std::string>& planString);
 
+    // ---- Widget-side usage polling ----
+    // The usage widget calls these on its main thread; nothing in this application does. Poll
+    // completions run on the main queue and the change watcher fires on the main run loop.
+
+    // Posted by the change watcher (object: the accessor, when it is held by a shared pointer).
+    static constexpr const char* kSawUsageUpdatedInBackground = "DMSawUsageUpdatedInBackground";
+
+    // Calls `handler` with whether the stored sample changed since the last report in this
+    // process, after a poll of the gateway (whose error it passes on) when the sample is not fresh.
+    void refreshUsageDetailsOnCompletion(std::function<void(bool changed, fnd::ErrorRef error)> handler);
+    // The stored sample is younger than the long poll time while pushes arrive, else the short
+    // one. A long time gone by without a push means pushes no longer arrive: the flag is cleared.
+    bool localDataUsageCacheIsValid();
+    // Asks the gateway for a sample. A poll still in flight is superseded: its handler gets 660 at
+    // once and its answer is ignored. `handler` gets 102 at once when no request can be made.
+    void sendDataUsageRequestOnCompletion(std::function<void(fnd::ErrorRef error)> handler);
+    // Cancels the poll in flight; its handler gets 660.
+    void cancelPendingUpdates();
+    // The poll POST; none unless the carrier token yields both number and token.
+    std::optional<net::URLRequest> buildGetCacheRequest() const;
+    // YES, with the error, for a status of 300 or more.
+    static bool checkHttpErrorInResponse(const net::HTTPURLResponseRef& response, fnd::ErrorRef* error);
+    // Stores what a poll reply carries; YES when a new sample was stored.
+    bool updateUsageCacheWithServerResponse(const fnd::Bytes& body, fnd::ErrorRef* error);
+    // A repeating 0.5-second check that posts kSawUsageUpdatedInBackground on a change.
+    void startWatchingForUpdates();
+    void stopWatchingForUpdates();
+    void finalize();
+    void checkForBackgroundUpdate();
+    // YES once for each new sample date per process, to whichever check sees it first.
+    bool hasStoredUsageChangedSinceLastTime();
+
 private:
+    struct PollState;
+    // This accessor's poll in flight and change watcher. A copy of an accessor starts with
+    // neither; destroying an accessor stops its watcher (a poll in flight still answers).
+    class PollSlot {
+    public:
+        PollSlot() = default;
+        PollSlot(const PollSlot&) {}
+        PollSlot& operator=(const PollSlot&) { return *this; }
+        ~PollSlot();
+        std::shared_ptr<PollState> state;   // made on first use
+    };
+    PollState& pollState();
+
     // The sample, with its allowance and plan type when given.
     bool storeSample(double date, double usage, std::optional<std::pair<double, long>> bucketAndPlan);
     void setText(const char* key, const std::optional<std::string>& value);
@@ -104,4 +155,6 @@ private:
     std::optional<double> date(const char* key) const;
     // In a QA build, stamps the key's "_LM" companion with now.
     void debugLogging(const char* key);
+
+    PollSlot poll_;
 };
