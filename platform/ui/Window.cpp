@@ -117,15 +117,31 @@ ViewControllerRef Window::topViewController() const {
 }
 
 TouchRef Window::touchDown(Point location, int tapCount) {
+    TouchRef touch = newTouch(location, tapCount);
+    Event probe;
+    probe.touches = {touch};
+    beginTouch(touch, hitTest(location, &probe));
+    return touch;
+}
+
+TouchRef Window::touchDownOnView(const ViewRef& view, Point location, int tapCount) {
+    bool inside = view && view->windowPtr() == this;
+    TouchRef touch = newTouch(inside ? view->convertPointToView(location, nullptr) : location, tapCount);
+    beginTouch(touch, inside ? view : nullptr);
+    return touch;
+}
+
+TouchRef Window::newTouch(Point location, int tapCount) {
     auto touch = std::make_shared<Touch>();
     touch->tapCount = tapCount;
     touch->windowLocation = touch->previousWindowLocation = location;
     touch->window_ = std::static_pointer_cast<Window>(weak_from_this().lock());
     touch->timestamp = fnd::Clock::now();
-    Event probe;
-    probe.touches = {touch};
-    ViewRef hit = hitTest(location, &probe);
-    if (!hit) return touch;
+    return touch;
+}
+
+void Window::beginTouch(const TouchRef& touch, const ViewRef& hit) {
+    if (!hit) return;
     touch->view_ = hit;
     for (View* v = hit.get(); v; v = v->superview_)
         for (auto& g : v->gestureRecognizers()) {
@@ -135,7 +151,6 @@ TouchRef Window::touchDown(Point location, int tapCount) {
             touch->recognizers_.push_back(g);
         }
     deliver(touch, TouchPhase::Began);
-    return touch;
 }
 
 void Window::touchMove(const TouchRef& touch, Point location) {

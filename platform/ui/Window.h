@@ -44,6 +44,9 @@ public:
 
     // Touches in window coordinates. A touch that hits nothing is delivered to nobody.
     TouchRef touchDown(Point location, int tapCount = 1);
+    // A touch that lands on `view` at `location` (in the view's space) whatever covers it, as on
+    // controls drawn over the whole screen. A view in another window, or in none, is not touched.
+    TouchRef touchDownOnView(const ViewRef& view, Point location, int tapCount = 1);
     void touchMove(const TouchRef& touch, Point location);
     void touchUp(const TouchRef& touch);
     void touchCancel(const TouchRef& touch);
@@ -56,6 +59,9 @@ public:
     std::string outlineText() const override;
 
 private:
+    TouchRef newTouch(Point location, int tapCount);
+    // Hands a new touch to the view it landed on and the recognisers of that view's chain.
+    void beginTouch(const TouchRef& touch, const ViewRef& hit);
     void deliver(const TouchRef& touch, TouchPhase phase);
     void becameVisible();
 
