@@ -129,6 +129,13 @@ public:
     }
     void registerNib(CellFactory factory, const std::string& identifier);
     void registerNib(SupplementaryFactory factory, const std::string& kind, const std::string& identifier);
+    // A nib of the registry whose first cell (or reusable view) is the item.
+    void registerNib(const std::string& nibName, const std::string& identifier) {
+        registerNib(CellFactory(nibFactory<CollectionViewCell>(nibName)), identifier);
+    }
+    void registerNib(const std::string& nibName, const std::string& kind, const std::string& identifier) {
+        registerNib(SupplementaryFactory(nibFactory<CollectionReusableView>(nibName)), kind, identifier);
+    }
 
     // A waiting cell of the identifier (prepareForReuse called) or a new one, already placed where
     // the layout puts the item. An identifier nothing is registered under gives a plain cell.

@@ -4,6 +4,8 @@
 // factory and carries the identifier it was registered under. Main thread only.
 #pragma once
 
+#include "platform/ui/Nib.h"
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -65,6 +67,16 @@ std::function<std::shared_ptr<V>()> classFactory(Args... args) {
     return [=]() -> std::shared_ptr<V> {
         if constexpr (std::is_constructible_v<T, Args...>) return std::make_shared<T>(args...);
         else return std::make_shared<T>();
+    };
+}
+
+// A factory for a nib of the registry: its first top-level object that is a V (none: null).
+template <class V>
+std::function<std::shared_ptr<V>()> nibFactory(const std::string& nibName) {
+    return [nibName]() -> std::shared_ptr<V> {
+        for (auto& object : Nib::loadNamed(nibName, nullptr).elements())
+            if (auto view = object.template objectAs<V>()) return view;
+        return nullptr;
     };
 }
 

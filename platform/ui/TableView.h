@@ -142,6 +142,10 @@ public:
         registerNib(CellFactory(classFactory<T, TableViewCell>(TableViewCellStyle::Default, identifier)), identifier);
     }
     void registerNib(CellFactory factory, const std::string& identifier);
+    // A nib of the registry whose first cell is the row.
+    void registerNib(const std::string& nibName, const std::string& identifier) {
+        registerNib(CellFactory(nibFactory<TableViewCell>(nibName)), identifier);
+    }
     // A waiting cell of the identifier (prepareForReuse called), else a new one from its
     // registration, else null.
     TableViewCellRef dequeueReusableCellWithIdentifier(const std::string& identifier);

@@ -196,6 +196,35 @@ TEST_F(CollectionViewTest, BatchUpdatesKeepStayingCellsAndCompleteAfterTheMove) 
     EXPECT_EQ(completions, 2);
 }
 
+TEST_F(CollectionViewTest, SectionHeadersAreDequeuedWhenInView) {
+    struct WithHeader : Rows {
+        int headers = 0;
+        Size collectionViewLayoutReferenceSizeForHeaderInSection(CollectionView&, ui::CollectionViewLayout&,
+                                                                 long) override {
+            return {320, 120};
+        }
+        ui::CollectionReusableViewRef collectionViewViewForSupplementaryElementOfKindAtIndexPath(
+            CollectionView& cv, const std::string& kind, const IndexPath& p) override {
+            ++headers;
+            return cv.dequeueReusableSupplementaryViewOfKind(kind, "HeaderView", p);
+        }
+    };
+    auto withHeader = std::make_shared<WithHeader>();
+    cv->registerClass<ui::CollectionReusableView>(ui::kCollectionElementKindSectionHeader, "HeaderView");
+    cv->setDataSource(withHeader);
+    cv->setDelegate(withHeader);
+    cv->layoutIfNeeded();
+    auto header = cv->supplementaryViewForElementKind(ui::kCollectionElementKindSectionHeader, {0, 0});
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame(), (Rect{0, 0, 320, 120}));
+    EXPECT_EQ(header->reuseIdentifier(), "HeaderView");
+    EXPECT_TRUE(withHeader->configured.empty());   // the header fills the whole view
+    cv->setContentOffset({0, 200});
+    EXPECT_FALSE(cv->supplementaryViewForElementKind(ui::kCollectionElementKindSectionHeader, {0, 0}));
+    EXPECT_EQ(cv->indexPathsForVisibleItems().front(), (IndexPath{0, 1}));
+    EXPECT_EQ(withHeader->headers, 1);
+}
+
 TEST_F(CollectionViewTest, TapsSelectOneItemAtATime) {
     cv->layoutIfNeeded();
     cv->simulateTapOnItem({0, 1});

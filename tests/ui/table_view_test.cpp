@@ -3,10 +3,14 @@
 // through their own setFrame, and taps select with the delegate's calls in the platform's order.
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/ui/Nib.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -214,6 +218,18 @@ TEST_F(TableViewTest, TapsSelectWithTheDelegatesCallsInOrder) {
     EXPECT_FALSE(table->indexPathForSelectedRow());
 }
 
+TEST_F(TableViewTest, TouchesOnARowSelectItAndDragsScroll) {
+    auto window = std::make_shared<ui::Window>(Rect{0, 0, 320, 480});
+    window->addSubview(table);
+    window->makeKeyAndVisible();
+    ui::TestDriver driver(window);
+    EXPECT_TRUE(driver.tapText("row 2"));
+    EXPECT_EQ(list->calls, (std::vector<std::string>{"willSelect 2", "didSelect 2"}));
+    EXPECT_TRUE(driver.drag(table, {160, 150}, {160, 50}));
+    EXPECT_EQ(table->contentOffset(), (ui::Point{0, 100}));
+    EXPECT_EQ(list->calls.size(), 2u);   // a drag selects nothing
+}
+
 TEST_F(TableViewTest, DequeuingWithoutAnIndexPathMakesRegisteredCellsOnly) {
     int made = 0;
     table->registerNib(
@@ -232,6 +248,66 @@ TEST_F(TableViewTest, DequeuingWithoutAnIndexPathMakesRegisteredCellsOnly) {
     auto plain = table->dequeueReusableCellWithIdentifier("Unknown", {0, 3});
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->frame(), (Rect{0, 132, 320, 44}));
+}
+
+// A nib cell whose content view answers its own height from its text, as a builder that knows
+// the constraints' margins does.
+const ui::NibRegistrar workshopCell("TestWorkshopCell", [](ui::NibLoader& loader) {
+    auto cell = loader.make<TableViewCell>(Rect{0, 0, 320, 60});
+    auto details = loader.make<ui::Label>();
+    details->setNumberOfLines(0);
+    details->setTag(7);
+    cell->contentView()->addSubview(details);
+    cell->contentView()->setFittingFunction([weak = std::weak_ptr<ui::Label>(details)](ui::View& content, ui::Size) {
+        auto label = weak.lock();
+        double text = ui::boundingRectWithSize(label->text(), {content.bounds().width() - 30, 1e6},
+                                               *label->effectiveFont())
+                          .height();
+        return ui::Size{content.bounds().width(), 10 + std::ceil(text) + 10};
+    });
+    loader.addTopLevel(cell);
+});
+
+struct Workshops : ui::TableViewDataSource, ui::TableViewDelegate {
+    std::vector<std::string> texts;
+    ui::TableViewCellRef sizing;
+
+    static void fill(TableViewCell& cell, const std::string& text) {
+        std::static_pointer_cast<ui::Label>(cell.viewWithTag(7))->setText(text);
+    }
+    long tableViewNumberOfRowsInSection(TableView&, long) override { return static_cast<long>(texts.size()); }
+    ui::TableViewCellRef tableViewCellForRowAtIndexPath(TableView& tv, const IndexPath& p) override {
+        auto cell = tv.dequeueReusableCellWithIdentifier("Workshop", p);
+        fill(*cell, texts[static_cast<std::size_t>(p.row)]);
+        return cell;
+    }
+    // One sizing cell, filled and laid out at the table's width for every height asked.
+    double tableViewHeightForRowAtIndexPath(TableView& tv, const IndexPath& p) override {
+        if (!sizing) sizing = tv.dequeueReusableCellWithIdentifier("Workshop");
+        fill(*sizing, texts[static_cast<std::size_t>(p.row)]);
+        sizing->setBounds(Rect{0, 0, tv.bounds().width(), 0});
+        sizing->layoutIfNeeded();
+        return sizing->contentView()->systemLayoutSizeFittingSize({0, 0}).height;
+    }
+};
+
+TEST_F(TableViewTest, RowsSizedByASizingCellFitTheirText) {
+    auto workshops = std::make_shared<Workshops>();
+    workshops->texts = {"Intro", std::string(200, 'x') + " photography basics for your new phone", "Intro"};
+    table->setFrame(Rect{0, 0, 320, 480});
+    table->registerNib("TestWorkshopCell", "Workshop");
+    table->setDataSource(workshops);
+    table->setDelegate(workshops);
+    table->layoutIfNeeded();
+    double one = table->rectForRowAtIndexPath({0, 0}).height();
+    double tall = table->rectForRowAtIndexPath({0, 1}).height();
+    EXPECT_EQ(one, 20 + std::ceil(ui::Font::defaultFont()->lineHeight()));
+    EXPECT_GT(tall, 2 * one);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}).height(), one);
+    EXPECT_EQ(table->contentSize().height, 2 * one + tall);
+    // The sizing cell is never one of the rows.
+    for (auto& cell : table->visibleCells()) EXPECT_NE(cell, workshops->sizing);
+    EXPECT_EQ(table->visibleCells().size(), 3u);
 }
 
 }  // namespace
