@@ -123,19 +123,26 @@ void NavigationController::didEndAppearance(bool appeared) {
         if (auto top = topViewController()) notifyDidShow(top, appearanceAnimated_);
 }
 
-// Shows `to` in place of `from`; `removed` left the stack and hear didMove(nullptr) at the end.
 void NavigationController::transition(const ViewControllerRef& from, const ViewControllerRef& to, bool animated,
-                                      std::vector<ViewControllerRef> removed) {
+                                      std::vector<ViewControllerRef> removed, std::vector<ViewControllerRef> added) {
     auto keep = selfAs<NavigationController>();
+    auto moved = [this, removed, added] {
+        for (auto& r : removed) {
+            r->didMoveToParentViewController(nullptr);
+            r->movingFrom_ = false;
+        }
+        for (auto& a : added) {
+            a->didMoveToParentViewController(this);
+            a->movingTo_ = false;
+        }
+    };
     syncBar();
-    if (!to || !view_) {
-        for (auto& r : removed) r->didMoveToParentViewController(nullptr);
-        return;
-    }
+    if (!to || !view_) return moved();
+    to->loadViewIfNeeded();
     if (auto d = delegate.lock()) d->navigationControllerWillShowViewControllerAnimated(*this, *to, animated);
     bool onScreen = appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing;
     if (from == to) {
-        for (auto& r : removed) r->didMoveToParentViewController(nullptr);
+        moved();
         if (onScreen) notifyDidShow(to, animated);
         return;
     }
@@ -148,18 +155,17 @@ void NavigationController::transition(const ViewControllerRef& from, const ViewC
     view_->insertSubviewBelowSubview(to->view(), bar_);
     busy_ = true;
     std::weak_ptr<NavigationController> weak = keep;
-    auto finish = [weak, from, to, animated, onScreen, removed] {
+    auto finish = [weak, from, to, animated, onScreen, moved] {
         auto nav = weak.lock();
         if (!nav) return;
-        bool fromStays = from && std::find(nav->children_.begin(), nav->children_.end(), from) != nav->children_.end() &&
-                         from == nav->topViewController();
+        bool fromStays = from && from == nav->topViewController();
         if (from && !fromStays && from->view_ && from->view_->superviewPtr() == nav->view_.get())
             from->view_->removeFromSuperview();
         if (onScreen) {
             if (from) from->endAppearanceTransition();
             to->endAppearanceTransition();
         }
-        for (auto& r : removed) r->didMoveToParentViewController(nullptr);
+        moved();
         nav->busy_ = false;
         if (onScreen) nav->notifyDidShow(to, animated);
     };
@@ -180,14 +186,11 @@ void NavigationController::pushViewController(const ViewControllerRef& vc, bool 
         return;
     }
     auto from = topViewController();
-    addChildViewController(vc);
-    if (!view_) {
-        syncBar();
-        vc->didMoveToParentViewController(this);
-        return;
-    }
-    transition(from, vc, animated, {});
-    vc->didMoveToParentViewController(this);
+    vc->movingTo_ = true;
+    vc->willMoveToParentViewController(this);
+    children_.push_back(vc);
+    vc->parent_ = this;
+    transition(from, vc, animated, {}, {vc});
 }
 
 ViewControllerRef NavigationController::popViewControllerAnimated(bool animated) {
@@ -217,8 +220,7 @@ std::vector<ViewControllerRef> NavigationController::popToViewController(const V
     // The controllers under the top one leave without being shown.
     for (auto& p : popped)
         if (p != from && p->view_ && p->view_->superviewPtr() == view_.get()) p->view_->removeFromSuperview();
-    transition(from, vc, animated, popped);
-    for (auto& p : popped) p->movingFrom_ = false;
+    transition(from, vc, animated, popped, {});
     return popped;
 }
 
@@ -252,12 +254,7 @@ void NavigationController::setViewControllers(const std::vector<ViewControllerRe
     for (auto& r : removed)
         if (r != from && r->view_ && view_ && r->view_->superviewPtr() == view_.get()) r->view_->removeFromSuperview();
     if (from && !to && from->view_) from->view_->removeFromSuperview();
-    transition(from, to, animated, removed);
-    for (auto& r : removed) r->movingFrom_ = false;
-    for (auto& c : added) {
-        c->didMoveToParentViewController(this);
-        c->movingTo_ = false;
-    }
+    transition(from, to, animated, removed, added);
 }
 
 }  // namespace ui

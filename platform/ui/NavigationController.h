@@ -61,8 +61,10 @@ protected:
     void didEndAppearance(bool appeared) override;
 
 private:
+    // Shows `to` in place of `from`. At the end `added` hear didMove(this) and `removed`
+    // didMove(nullptr).
     void transition(const ViewControllerRef& from, const ViewControllerRef& to, bool animated,
-                    std::vector<ViewControllerRef> removed);
+                    std::vector<ViewControllerRef> removed, std::vector<ViewControllerRef> added);
     void layoutContent(View& view);
     void notifyDidShow(const ViewControllerRef& vc, bool animated);
     void syncBar();

@@ -19,15 +19,16 @@ NibLoader::NibLoader(std::shared_ptr<fnd::Object> owner, std::shared_ptr<Storybo
     : owner_(std::move(owner)), storyboard_(std::move(storyboard)) {}
 
 void NibLoader::add(const std::shared_ptr<fnd::Object>& object) {
-    if (object) objects_.push_back(object);
+    if (!object) return;
+    for (auto& o : objects_)
+        if (o == object) return;   // each object wakes once
+    objects_.push_back(object);
 }
 
 void NibLoader::addTopLevel(const std::shared_ptr<fnd::Object>& object) {
     if (!object) return;
     topLevel_.push_back(object);
-    for (auto& o : objects_)
-        if (o == object) return;
-    objects_.push_back(object);
+    add(object);
 }
 
 LayoutConstraintRef NibLoader::constraint(const ViewRef& holder, const ViewRef& item, LayoutAttribute attribute,

@@ -56,6 +56,7 @@ void TabBarController::show(long index) {
     selectedIndex_ = index;
     tabBar_->setSelectedItem(to->tabBarItem());
     if (!view_ || from == to) return;
+    to->loadViewIfNeeded();
     bool onScreen = appearance_ == Appearance::Appeared;
     if (onScreen) {
         if (from) from->beginAppearanceTransition(false, false);

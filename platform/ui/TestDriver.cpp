@@ -48,7 +48,7 @@ void outlineInto(const View& v, int depth, const OutlineOptions& options, std::s
 }
 
 void collectVisible(const ViewRef& v, std::vector<ViewRef>& out) {
-    if (v->isHidden()) return;
+    if (v->isHidden() || isPartOfButton(*v)) return;
     out.push_back(v);
     for (auto& s : v->subviews()) collectVisible(s, out);
 }
@@ -72,6 +72,13 @@ void collectControllers(const ViewControllerRef& vc, std::vector<ViewControllerR
 }
 
 }  // namespace
+
+void resetAppearanceProxies() {
+    NavigationBar::resetAppearance();
+    BarButtonItem::resetAppearance();
+    TabBar::resetAppearance();
+    TabBarItem::resetAppearance();
+}
 
 std::string outline(const View& root, const OutlineOptions& options) {
     std::string out;
@@ -101,7 +108,7 @@ ViewRef TestDriver::findByText(const std::string& text) const {
 std::vector<ViewRef> TestDriver::findAllByText(const std::string& text) const {
     std::vector<ViewRef> out;
     for (auto& v : visibleViews())
-        if (!isPartOfButton(*v) && textOf(*v) == text) out.push_back(v);
+        if (textOf(*v) == text) out.push_back(v);
     return out;
 }
 
@@ -136,7 +143,10 @@ bool TestDriver::touchPath(const WindowRef& window, const std::vector<Point>& po
     layout();
     if (!hit) return false;
     if (!target) return true;
-    return hit == target || hit->isDescendantOfView(target.get()) || target->isDescendantOfView(hit.get());
+    // A view that takes no touches itself (a label in a button) counts as reached through the
+    // ancestor that took them.
+    bool throughAncestor = !target->isUserInteractionEnabled() && target->isDescendantOfView(hit.get());
+    return hit == target || hit->isDescendantOfView(target.get()) || throughAncestor;
 }
 
 bool TestDriver::tap(const ViewRef& view, int tapCount) {

@@ -26,6 +26,9 @@ struct OutlineOptions {
     bool hidden = false;      // include hidden views, marked [hidden]
 };
 
+// Back to no class-wide looks for bars and bar items (tests that set them).
+void resetAppearanceProxies();
+
 // The outline of a view tree, two spaces per level: the class name, the view's text, its frame,
 // tag and accessibility identifier.
 std::string outline(const View& root, const OutlineOptions& options = {});
@@ -60,8 +63,9 @@ public:
     ViewRef findByAccessibility(const std::string& idOrLabel) const;
     bool isShowing(const std::string& text) const { return findByText(text) != nullptr; }
 
-    // Taps the middle of the view's visible part. True when the touch reached the view, one of its
-    // ancestors or one of its descendants (false when something covers it or it is not on screen).
+    // Taps the middle of the view's visible part. True when the touch reached the view or one of
+    // its descendants, or for a view that takes no touches, the ancestor that took them (false when
+    // something covers it, it refuses touches or it is not on screen).
     bool tap(const ViewRef& view, int tapCount = 1);
     bool tapText(const std::string& text);
     bool tapAt(Point windowPoint, int tapCount = 1);

@@ -193,8 +193,11 @@ public:
     const std::vector<LayoutConstraintRef>& constraints() const { return constraints_; }
     // The constraint with the identifier held by this view or a descendant.
     LayoutConstraintRef constraintWithIdentifier(const std::string& identifier) const;
+    // Runs before the view's next layout (and once before its first); the view's controller hears
+    // updateViewConstraints then too.
     virtual void updateConstraints() {}
-    void setNeedsUpdateConstraints() { setNeedsLayout(); }
+    void setNeedsUpdateConstraints();
+    void updateConstraintsIfNeeded();
 
     // Sizing.
     virtual Size sizeThatFits(Size size) const;
@@ -222,6 +225,8 @@ public:
 
     // The text the window outline shows for this view ("" for none).
     virtual std::string outlineText() const { return {}; }
+    // "<Class: 0x…; frame = (x y; w h)>", with the tag and hidden state when set.
+    std::string description() const override;
 
     // View animations: the changes made in `animations` are applied at once; the completion runs
     // on the run loop's clock after delay + duration (finished = true), or after the animations
@@ -279,6 +284,7 @@ private:
     bool exclusiveTouch_ = false;
     bool opaque_ = true;
     bool needsLayout_ = true;
+    bool needsUpdateConstraints_ = true;
     bool needsDisplay_ = true;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::vector<GestureRecognizerRef> recognizers_;

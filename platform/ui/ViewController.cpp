@@ -70,6 +70,7 @@ void ViewController::loadView() {
 void ViewController::setTitle(const std::string& title) {
     title_ = title;
     navigationItem()->setTitle(title);
+    if (tabBarItem_) tabBarItem_->title = title;
 }
 
 std::shared_ptr<NavigationItem> ViewController::navigationItem() {

@@ -78,6 +78,7 @@ public:
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
     virtual void didReceiveMemoryWarning() {}
+    // Before the view's first layout, and before a layout after setNeedsUpdateConstraints.
     virtual void updateViewConstraints() {}
 
     // Where the view comes from: a nib loaded with this controller as owner, or (set by a
