@@ -177,7 +177,7 @@ private:
 
     void rootViewWillMoveToWindow(Window* newWindow);
     void rootViewDidMoveToWindow();
-    std::vector<ViewController*> forwardedChildren() const;
+    std::vector<ViewControllerRef> forwardedChildren() const;
     ViewController* rootAncestor();
     ViewController* presentationHolder();
     void finishPresentation(const ViewControllerRef& vc, bool covers, std::function<void()> completion);
