@@ -1,0 +1,142 @@
+#include "services/WebServiceManager.h"
+
+#include "services/BackendCommands.h"
+#include "services/InStoreGlobals.h"
+#include "services/Utils.h"
+
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
+#include "platform/net/URLCache.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr const char* kCommandPath = "geofencing/instore/doAction/";
+constexpr int kCommandTimeOut = 60;
+
+fnd::Value userInfoWithToken(const fnd::Value& token) {
+    if (token.isAbsent()) return {};
+    return fnd::Value::dictionary({{WebServiceManager::kRequestTokenKey, token}});
+}
+
+fnd::Value headerBlock() {
+    return fnd::Value::dictionary({{"appid", "KELP_APP"}, {"clientid", "QRL"}, {"user", ""}, {"password", ""}});
+}
+
+}  // namespace
+
+WebServiceManager& WebServiceManager::sharedWebServiceManager() {
+    static WebServiceManager* shared = new WebServiceManager();   // lives to the process end
+    return *shared;
+}
+
+net::URLRequest WebServiceManager::initializeHttpClient(const std::optional<fnd::Bytes>& body, const std::string& URL,
+                                                        int connectionTimeOut) {
+    net::URLCache::shared()->removeAllCachedResponses();
+    net::URLRequest request(URL, net::URLRequestCachePolicy::useProtocolCachePolicy, connectionTimeOut);
+    request.setValue("application/json", "Content-type");
+    request.setValue("application/json", "Accept");
+    request.setHTTPMethod("POST");
+    request.setValue("no-cache", "cache-control");
+    request.setHTTPShouldHandleCookies(true);
+    // Always present, empty while no session is known.
+    request.setValue(gInStoreSessionCookie.get(), "Cookie");
+    if (body) {
+        request.setValue(fnd::format("%lu", static_cast<unsigned long>(body->size())), "Content-Length");
+        request.setHTTPBody(*body);
+    }
+    httpClientRequest = request;
+    return request;
+}
+
+fnd::Value WebServiceManager::getJSONOutputForData(const fnd::Bytes& data) {
+    if (data.empty()) return {};
+    return fnd::json::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+void WebServiceManager::parseResponseObject(const fnd::Value& /*responseObject*/, const OperationRef& forOperation,
+                                            const std::string& cmdType, const fnd::Value& objectToPass,
+                                            const fnd::Value& requestToken) {
+    // The cookie counts only when its first part names the session, even on a failure status.
+    if (auto response = forOperation ? forOperation->response() : nullptr) {
+        std::string setCookie = response->valueForHTTPHeaderField("Set-Cookie");
+        std::vector<std::string> parts = fnd::text::split(setCookie, ";");
+        if (!parts.empty() && fnd::text::contains(parts[0], "JSESSIONID")) gInStoreSessionCookie.set(setCookie);
+    }
+
+    fnd::Value reply;
+    if (forOperation) {
+        std::string text = forOperation->responseString();
+        reply = getJSONOutputForData(fnd::Bytes(text.begin(), text.end()));
+    }
+    fnd::Value response = reply["response"];
+    fnd::Value status = response["statuscode"];
+    fnd::Value named = response["cmd"];
+    const bool success = status.isString() && status.str() == "200";
+
+    std::string command = cmdType;
+    if (named.isString()) command = named.str();
+    else if (!named.isAbsent()) return;   // not a command name: nobody is told
+
+    std::optional<std::string> name = backend::replyNotification(command, success, gSkuSwitchPending);
+    if (!name) return;
+
+    fnd::Value object = response;
+    if (success && command == "getDWItems") {
+        object = fnd::Value::dictionary(
+            {{"responseDictionary", response}, {"apiCall", "appServer"}, {"beaconTypes", objectToPass}});
+    }
+    if (success && command == "onEntry") {
+        fnd::Value sessionId = response["sessionid"];
+        Utils::sharedUtilsManager().setSessionId(
+            sessionId.isString() || sessionId.isNumber() ? std::optional<std::string>(sessionId.stringValue())
+                                                         : std::nullopt);
+    }
+    fnd::NotificationCenter::defaultCenter().post(*name, object, userInfoWithToken(requestToken));
+}
+
+WebServiceManager::OperationRef WebServiceManager::send(const Command& command) {
+    const backend::CommandRow* row = backend::commandRow(command.cmd);
+    if (!row) return nullptr;   // every operation names a command of the table
+    Utils& utils = Utils::sharedUtilsManager();
+
+    fnd::Value object = fnd::Value::dictionary();
+    object.set("cmd", command.cmd);
+    if (row->fields & backend::kMdn) object.set("mdn", utils.mdn());
+    if (row->fields & backend::kLocalTime) object.set("localtime", command.localTime.value_or(utils.deviceCurrentTime()));
+    if (row->fields & backend::kAppVersion) object.set("appversion", utils.appVersion());
+    if (row->fields & backend::kJtkVersion) object.set("jtkversion", utils.jtkVersion());
+    if (row->fields & backend::kSessionId) {
+        if (auto sessionId = utils.sessionId()) object.set("sessionId", *sessionId);
+    }
+    if ((row->fields & backend::kStoreId) && !gInStoreStoreId.empty()) object.set("storeId", gInStoreStoreId);
+    object.set("ostype", row->ostype == backend::OsType::Fixed ? std::string("iOS") : utils.osName());
+    object.addEntries(command.fields);
+    object.set("header", headerBlock());
+
+    std::string body = fnd::json::write(fnd::Value::dictionary({{"request", object}}), true);
+    std::string url = kInStoreServerRoot.get() + kCommandPath;
+    net::URLRequest request = initializeHttpClient(fnd::Bytes(body.begin(), body.end()), url, kCommandTimeOut);
+    if (command.logsRequest) fnd::log(fnd::format("====REQUEST %@=====", url + body));
+
+    const std::string failureName = command.transportFailure.empty()
+                                        ? backend::notificationName(row->transportFailureStem, false)
+                                        : command.transportFailure;
+    auto operation = net::HTTPRequestOperation::withRequest(
+        request,
+        [this, cmd = command.cmd, objectToPass = command.objectToPass,
+         token = command.requestToken](const OperationRef& finished) {
+            parseResponseObject({}, finished, cmd, objectToPass, token);
+        },
+        [failureName, logsTimeOut = command.logsTimeOut, token = command.requestToken](const OperationRef&,
+                                                                                     const fnd::ErrorRef&) {
+            if (logsTimeOut) fnd::log("=======CONNECTION TIMED OUT SERVER DOESNOT RESPOND");
+            fnd::NotificationCenter::defaultCenter().post(failureName, {}, userInfoWithToken(token));
+        });
+    operation->start();
+    return operation;
+}
