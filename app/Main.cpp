@@ -33,5 +33,7 @@ int myorvaneMain(int argc, char** argv) {
     (void)argv;
     startApplication();
     fnd::RunLoop::main().run();
+    // The screens close before the process's static objects go.
+    dev::Application::sharedApplication().setDelegate(nullptr);
     return 0;
 }

@@ -51,7 +51,7 @@ std::shared_ptr<ui::WebView> MainWebviewViewController::createWebview(const std:
     auto web = std::make_shared<ui::WebView>(container->bounds());
     web->setDelegate(self());
     web->scrollView()->setBounces(false);
-    web->setDataDetectorTypes(ui::DataDetectorTypeNone);
+    web->dataDetectorTypes = ui::DataDetectorTypeNone;
     web->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     container->addSubview(web);
     web->stringByEvaluatingJavaScriptFromString(
@@ -65,8 +65,7 @@ std::shared_ptr<ui::WebView> MainWebviewViewController::createWebview(const std:
 
 bool MainWebviewViewController::pageIsFromAccountServer(ui::WebView& webView) const {
     auto root = baseUrl();
-    auto page = fnd::Url::parse(webView.currentURL());
-    return root && page && !root->origin().empty() && page->origin() == root->origin();
+    return root && !root->origin().empty() && webView.pageOrigin() == root->origin();
 }
 
 bool MainWebviewViewController::webViewShouldStartLoadWithRequestNavigationType(
@@ -79,7 +78,7 @@ bool MainWebviewViewController::webViewShouldStartLoadWithRequestNavigationType(
         if (navigationType == ui::WebViewNavigationType::LinkClicked && toolbar && toolbar->isHidden()) {
             toolbar->setHidden(false);
             auto constraint = bottomConstraint.lock();
-            double height = toolbar->bounds().height;
+            double height = toolbar->bounds().height();
             ui::ViewRef root = view();
             ui::View::animateWithDuration(0.5, [constraint, height, root] {
                 if (constraint) constraint->setConstant(height);
@@ -109,7 +108,7 @@ void MainWebviewViewController::webViewDidFinishLoad(ui::WebView& webView) {
 void MainWebviewViewController::homeButtonPressed() {
     auto toolbar = homeButtonToolBar.lock();
     if (toolbar) {
-        if (auto constraint = bottomConstraint.lock()) constraint->setConstant(toolbar->bounds().height);
+        if (auto constraint = bottomConstraint.lock()) constraint->setConstant(toolbar->bounds().height());
         toolbar->setHidden(true);
     }
     clearCacheAndReload(std::nullopt, kReloadOptionRestart);

@@ -38,7 +38,7 @@ ui::ViewRef buildRootView(ui::ViewController& controller, ui::NibLoader& loader)
         auto bottom = weakBottom.lock();
         if (!container || !top || !bottom) return;
         ui::Rect b = view.bounds();
-        container->setFrame({0, top->constant(), b.width, b.height - top->constant() - bottom->constant()});
+        container->setFrame({0, top->constant(), b.width(), b.height() - top->constant() - bottom->constant()});
     });
     base.mainWebViewContainerView = container;
     base.mainWebviewViewControllerTopConstraint = top;
@@ -52,7 +52,7 @@ ui::ViewRef buildWebClientView(ui::ViewController& controller, ui::NibLoader& lo
     auto root = loader.make<ui::View>(screenBounds());
     auto container = loader.make<ui::View>(root->bounds());
     root->addSubview(container);
-    auto toolbar = loader.make<ui::View>(ui::Rect{0, root->bounds().height - kToolbarHeight, root->bounds().width,
+    auto toolbar = loader.make<ui::View>(ui::Rect{0, root->bounds().height() - kToolbarHeight, root->bounds().width(),
                                                   kToolbarHeight});
     toolbar->setHidden(true);
     root->addSubview(toolbar);
@@ -69,8 +69,8 @@ ui::ViewRef buildWebClientView(ui::ViewController& controller, ui::NibLoader& lo
         auto bottom = weakBottom.lock();
         if (!container || !toolbar || !bottom) return;
         ui::Rect b = view.bounds();
-        container->setFrame({0, 0, b.width, b.height - bottom->constant()});
-        toolbar->setFrame({0, b.height - kToolbarHeight, b.width, kToolbarHeight});
+        container->setFrame({0, 0, b.width(), b.height() - bottom->constant()});
+        toolbar->setFrame({0, b.height() - kToolbarHeight, b.width(), kToolbarHeight});
     });
     client.viewForWebview = container;
     client.homeButtonToolBar = toolbar;
