@@ -15,6 +15,10 @@
 #include <optional>
 #include <string>
 
+namespace ui {
+class Image;
+}
+
 class WebServiceManager {
 public:
     using OperationRef = std::shared_ptr<net::HTTPRequestOperation>;
@@ -75,6 +79,19 @@ public:
     std::string getImageStoragePath();
     // Removes the image cache folder with everything in it.
     void deleteAllLocalCacheImages();
+
+    // Image download. Queues one fetch and returns at once: a URL text ("http..." or "https...")
+    // is served from the image cache or fetched and cached, any other text names a bundle image.
+    // Every request ends with kImageDownloadSuccess posted on the main thread, whose object holds
+    // "image" and "imageURL" (the text as given), or is empty when no image could be had.
+    static constexpr const char* kImageDownloadSuccess = "NOTIFICATION_IMAGE_DOWNLOAD_SUCCESS";
+    void downloadImageWithURLString(const std::string& urlString);
+    // Writes the image, as PNG, to the cache file of that URL.
+    void cacheDownloadedImage(const std::shared_ptr<ui::Image>& image, const std::string& imageURL);
+    // A GET of an image; the session cookie goes with it only to the backend's own origin.
+    static net::URLRequest imageRequestForURL(const std::string& url);
+    // At most 8 image fetches at a time; made at the first download.
+    std::shared_ptr<fnd::OperationQueue> imageOperationQueue;
 
     // The POST request most recently built; each started operation holds its own copy.
     net::URLRequest httpClientRequest;
