@@ -170,7 +170,7 @@ void switchAccount(const fnd::Value& task) {
         client->setUrl(fnd::Url::resolve(fnd::url::addingPercentEscapes(page).value_or(""), *base));
     fnd::Value username = task["username"];
     fnd::Value password = task["password"];
-    if (username && password) client->setFromSwitchUsername(username.stringValue(), password.stringValue());
+    if (username.isString() && password.isString()) client->setFromSwitchUsername(username.str(), password.str());
     client->clearCacheAndReload(std::nullopt, kReloadOptionRestart);
 }
 

@@ -88,7 +88,17 @@ const LaunchCase kLaunches[] = {
 INSTANTIATE_TEST_SUITE_P(Launches, LaunchSequence, ::testing::ValuesIn(kLaunches),
                          [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
-using LaunchTest = ShellTest;
+class LaunchTest : public ShellTest {
+protected:
+    // The user allows notifications and the push service hands out the token.
+    Fields launchWithToken() {
+        launch();
+        EXPECT_TRUE(application().answerUserNotificationSettings(7));
+        fnd::RunLoop::main().runPending();
+        EXPECT_TRUE(application().answerRemoteRegistration(kDeviceToken));
+        return fields(waitForLaunch());
+    }
+};
 
 TEST_F(LaunchTest, NothingLoadsBeforeThePushOutcome) {
     launch();
@@ -112,11 +122,7 @@ TEST_F(LaunchTest, SameTokenAndSubscriberKeepTheRegistrationFlags) {
     std::string fingerprint = *Support::hashStringWithSHA256(std::string(kDeviceTokenText));
     fnd::UserDefaults::standard().setObject("mottoken", fingerprint);
     QRLDataMeterUsageCache().setDmRegisteredAck("Y");
-    launch();
-    ASSERT_TRUE(application().answerUserNotificationSettings(7));
-    fnd::RunLoop::main().runPending();
-    ASSERT_TRUE(application().answerRemoteRegistration(kDeviceToken));
-    Fields f = fields(waitForLaunch());
+    Fields f = launchWithToken();
     EXPECT_EQ(f["mottoken"], kDeviceTokenText);
     EXPECT_EQ(f["dMRegisterInd"], "Y");
     EXPECT_EQ(fnd::UserDefaults::standard().stringForKey("mottoken"), fnd::Value(fingerprint));
@@ -125,11 +131,7 @@ TEST_F(LaunchTest, SameTokenAndSubscriberKeepTheRegistrationFlags) {
 TEST_F(LaunchTest, AnotherTokenStoresItsFingerprintAndResetsTheFlags) {
     fnd::UserDefaults::standard().setObject("mottoken", "older");
     QRLDataMeterUsageCache().setDmRegisteredAck("Y");
-    launch();
-    ASSERT_TRUE(application().answerUserNotificationSettings(7));
-    fnd::RunLoop::main().runPending();
-    ASSERT_TRUE(application().answerRemoteRegistration(kDeviceToken));
-    Fields f = fields(waitForLaunch());
+    Fields f = launchWithToken();
     EXPECT_FALSE(has(f, "dMRegisterInd"));
     EXPECT_EQ(fnd::UserDefaults::standard().stringForKey("mottoken"),
               fnd::Value(*Support::hashStringWithSHA256(std::string(kDeviceTokenText))));

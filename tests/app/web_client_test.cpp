@@ -115,6 +115,24 @@ TEST_F(WebClientTest, VersionReachesTheNextWebView) {
     EXPECT_EQ(client()->webview->evaluatedScripts().at(0), "function getClientVersion() { return '4\\'2'; }; ");
 }
 
+TEST_F(WebClientTest, QABuildStartsFromTheTestScreenChoice) {
+    dev::Device::update([](dev::DeviceFacts& f) { f.qaBuild = true; });
+    launch();
+    settle();
+    EXPECT_FALSE(client()->testScreen.expired());
+    EXPECT_TRUE(client()->splashScreen.expired());
+    EXPECT_FALSE(client()->webview);
+
+    auto root = fnd::Url::parse(server.url("qa01/"));
+    ASSERT_TRUE(root);
+    client()->testScreenFinished("5559990000", fnd::Url::resolve("prepayhybrid/myaccprepaid", *root));
+    const std::string qaStart = "/qa01/prepayhybrid/myaccprepaid";
+    ASSERT_TRUE(runUntil([&] { return !server.requests("POST", qaStart).empty(); }));
+    EXPECT_EQ(fields(server.requests("POST", qaStart).at(0))["mdn"], "5559990000");
+    EXPECT_TRUE(client()->testScreen.expired());
+    EXPECT_EQ(client()->baseUrl()->absoluteString(), server.url("qa01/"));
+}
+
 struct ReloadCase {
     long options;
     bool cacheEmptied, cookiesDeleted, restarted;
