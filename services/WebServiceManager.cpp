@@ -9,8 +9,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPURLResponse.h"
 #include "platform/net/URLCache.h"
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -68,10 +70,15 @@ void WebServiceManager::parseResponseObject(const fnd::Value& /*responseObject*/
         if (!parts.empty() && fnd::text::contains(parts[0], "JSESSIONID")) gInStoreSessionCookie.set(setCookie);
     }
 
+    // A body that does not decode by its charset gives no reply text, so no reply: a damaged
+    // answer is announced as a failure, never as a success with replacement characters in it.
     fnd::Value reply;
     if (forOperation) {
-        std::string text = forOperation->responseString();
-        reply = getJSONOutputForData(fnd::Bytes(text.begin(), text.end()));
+        auto response = forOperation->response();
+        std::optional<std::string> text =
+            net::decodeResponseTextExactly(forOperation->responseData(), response ? response->MIMEType() : "",
+                                           response ? response->textEncodingName() : "");
+        if (text) reply = getJSONOutputForData(fnd::Bytes(text->begin(), text->end()));
     }
     fnd::Value response = reply["response"];
     fnd::Value status = response["statuscode"];

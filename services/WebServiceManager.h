@@ -74,6 +74,11 @@ public:
     // under kRequestURLKey.
     void searchSuggestion(const std::string& url);
     void searchSuggestionDetail(const std::string& url);
+    // How a search answer is announced: `success` with the JSON value of a 2xx answer with a body,
+    // else `failure` with no object; `userInfo` goes with either.
+    static void searchReplyReceived(const net::HTTPURLResponseRef& response, const fnd::Bytes& data,
+                                    const fnd::ErrorRef& error, const std::string& success,
+                                    const std::string& failure, const fnd::Value& userInfo);
 
     // Image cache folder ("MyFolder" in the caches folder), created when missing.
     std::string getImageStoragePath();

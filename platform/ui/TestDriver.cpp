@@ -73,6 +73,13 @@ void collectControllers(const ViewControllerRef& vc, std::vector<ViewControllerR
 
 }  // namespace
 
+void resetAppearanceProxies() {
+    NavigationBar::resetAppearance();
+    BarButtonItem::resetAppearance();
+    TabBar::resetAppearance();
+    TabBarItem::resetAppearance();
+}
+
 std::string outline(const View& root, const OutlineOptions& options) {
     std::string out;
     outlineInto(root, 0, options, out);

@@ -26,6 +26,9 @@ struct OutlineOptions {
     bool hidden = false;      // include hidden views, marked [hidden]
 };
 
+// Back to no class-wide looks for bars and bar items (tests that set them).
+void resetAppearanceProxies();
+
 // The outline of a view tree, two spaces per level: the class name, the view's text, its frame,
 // tag and accessibility identifier.
 std::string outline(const View& root, const OutlineOptions& options = {});

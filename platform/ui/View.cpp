@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ui {
 
@@ -358,7 +359,20 @@ void View::setLayoutFunction(LayoutFunction fn) {
     setNeedsLayout();
 }
 
+void View::setNeedsUpdateConstraints() {
+    needsUpdateConstraints_ = true;
+    setNeedsLayout();
+}
+
+void View::updateConstraintsIfNeeded() {
+    if (!needsUpdateConstraints_) return;
+    needsUpdateConstraints_ = false;
+    updateConstraints();
+    if (controller_) controller_->updateViewConstraints();
+}
+
 void View::layoutSubtree(int depth) {
+    updateConstraintsIfNeeded();
     // A layout that asks for layout again (a view sizing itself) gets a few more rounds, no more.
     for (int round = 0; needsLayout_ && round < 4; ++round) {
         needsLayout_ = false;
@@ -418,6 +432,21 @@ void View::sizeToFit() {
     setFrame(Rect{frame().origin, s});
 }
 
+Size View::systemLayoutSizeFittingSize(Size target) {
+    if (fittingFunction_) {
+        auto fn = fittingFunction_;
+        return fn(*this, target);
+    }
+    layoutIfNeeded();
+    Size fit;
+    for (auto& s : subviews_) {
+        if (s->isHidden()) continue;
+        fit.width = std::max(fit.width, s->frame().maxX());
+        fit.height = std::max(fit.height, s->frame().maxY());
+    }
+    return fit;
+}
+
 void View::setNeedsDisplay() {
     needsDisplay_ = true;
     ensurePassesInstalled();
@@ -446,6 +475,17 @@ bool View::endEditing(bool force) {
 }
 
 bool View::isForcingEndEditing() { return gForcingEndEditing; }
+
+std::string View::description() const {
+    Rect f = frame();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, ": %p; frame = (%g %g; %g %g)", static_cast<const void*>(this), f.x(), f.y(),
+                  f.width(), f.height());
+    std::string out = "<" + className() + buf;
+    if (tag_ != 0) out += "; tag = " + std::to_string(tag_);
+    if (isHidden()) out += "; hidden = YES";
+    return out + ">";
+}
 
 void View::runPasses() {
     static bool running = false;

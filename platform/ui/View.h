@@ -193,14 +193,23 @@ public:
     const std::vector<LayoutConstraintRef>& constraints() const { return constraints_; }
     // The constraint with the identifier held by this view or a descendant.
     LayoutConstraintRef constraintWithIdentifier(const std::string& identifier) const;
+    // Runs before the view's next layout (and once before its first); the view's controller hears
+    // updateViewConstraints then too.
     virtual void updateConstraints() {}
-    void setNeedsUpdateConstraints() { setNeedsLayout(); }
+    void setNeedsUpdateConstraints();
+    void updateConstraintsIfNeeded();
 
     // Sizing.
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
     // No intrinsic size is (-1, -1).
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
+    // The smallest size the content fits in under its constraints, near `target` ((0, 0) is the
+    // platform's compressed size): what the fitting function answers when the builder set one
+    // (it knows the constraints' margins), else the far edges of the subviews once laid out.
+    using FittingFunction = std::function<Size(View&, Size target)>;
+    void setFittingFunction(FittingFunction fn) { fittingFunction_ = std::move(fn); }
+    virtual Size systemLayoutSizeFittingSize(Size target);
 
     // Display.
     void setNeedsDisplay();
@@ -216,6 +225,8 @@ public:
 
     // The text the window outline shows for this view ("" for none).
     virtual std::string outlineText() const { return {}; }
+    // "<Class: 0x…; frame = (x y; w h)>", with the tag and hidden state when set.
+    std::string description() const override;
 
     // View animations: the changes made in `animations` are applied at once; the completion runs
     // on the run loop's clock after delay + duration (finished = true), or after the animations
@@ -273,11 +284,13 @@ private:
     bool exclusiveTouch_ = false;
     bool opaque_ = true;
     bool needsLayout_ = true;
+    bool needsUpdateConstraints_ = true;
     bool needsDisplay_ = true;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::vector<GestureRecognizerRef> recognizers_;
     std::vector<LayoutConstraintRef> constraints_;
     LayoutFunction layoutFunction_;
+    FittingFunction fittingFunction_;
 };
 
 }  // namespace ui

@@ -70,6 +70,7 @@ void ViewController::loadView() {
 void ViewController::setTitle(const std::string& title) {
     title_ = title;
     navigationItem()->setTitle(title);
+    if (tabBarItem_) tabBarItem_->title = title;
 }
 
 std::shared_ptr<NavigationItem> ViewController::navigationItem() {
@@ -132,11 +133,11 @@ std::shared_ptr<TabBarController> ViewController::tabBarController() const {
 
 // ---- Appearance ----
 
-std::vector<ViewController*> ViewController::forwardedChildren() const {
-    std::vector<ViewController*> out;
+std::vector<ViewControllerRef> ViewController::forwardedChildren() const {
+    std::vector<ViewControllerRef> out;
     if (!view_ || !shouldAutomaticallyForwardAppearanceMethods()) return out;
     for (auto& c : children_)
-        if (c->view_ && c->view_->isDescendantOfView(view_.get())) out.push_back(c.get());
+        if (c->view_ && c->view_->isDescendantOfView(view_.get())) out.push_back(c);
     return out;
 }
 
@@ -154,7 +155,7 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
         appearanceAnimated_ = animated;
         viewWillDisappear(animated);
     }
-    for (auto* c : forwardedChildren()) c->beginAppearanceTransition(isAppearing, animated);
+    for (auto& c : forwardedChildren()) c->beginAppearanceTransition(isAppearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
@@ -172,7 +173,7 @@ void ViewController::endAppearanceTransition() {
     } else {
         return;
     }
-    for (auto* c : forwardedChildren()) {
+    for (auto& c : forwardedChildren()) {
         // A child added while this one was changing may have missed the first half.
         bool stable = appeared ? c->appearance_ == Appearance::Disappeared : c->appearance_ == Appearance::Appeared;
         if (stable) c->beginAppearanceTransition(appeared, animated);

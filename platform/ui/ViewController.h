@@ -78,6 +78,7 @@ public:
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
     virtual void didReceiveMemoryWarning() {}
+    // Before the view's first layout, and before a layout after setNeedsUpdateConstraints.
     virtual void updateViewConstraints() {}
 
     // Where the view comes from: a nib loaded with this controller as owner, or (set by a
@@ -176,7 +177,7 @@ private:
 
     void rootViewWillMoveToWindow(Window* newWindow);
     void rootViewDidMoveToWindow();
-    std::vector<ViewController*> forwardedChildren() const;
+    std::vector<ViewControllerRef> forwardedChildren() const;
     ViewController* rootAncestor();
     ViewController* presentationHolder();
     void finishPresentation(const ViewControllerRef& vc, bool covers, std::function<void()> completion);

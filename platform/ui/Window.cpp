@@ -13,9 +13,10 @@ namespace ui {
 
 namespace {
 
+// Never destroyed: windows held by other process-wide objects leave it at exit.
 std::vector<Window*>& registry() {
-    static std::vector<Window*> windows;
-    return windows;
+    static auto* windows = new std::vector<Window*>();
+    return *windows;
 }
 
 Window*& keyWindowPtr() {

@@ -3,6 +3,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
+#include "platform/device/Screen.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/TestEnvironment.h"
@@ -192,6 +193,10 @@ TEST_F(ControllerTest, DismissingFromInsideAPresentedStackOrFromBelowTakesEveryt
         << "the covered middle presentation leaves without callbacks";
     EXPECT_EQ(p1->presentedViewController(), nullptr);
     EXPECT_EQ(window->topViewController(), root);
+    std::weak_ptr<Screen> gone1 = p1, gone2 = p2;
+    p1.reset();
+    p2.reset();
+    EXPECT_TRUE(gone1.expired() && gone2.expired()) << "dismissed screens are freed";
 
     root->dismissViewControllerAnimated(false);   // nothing presented: nothing happens
     EXPECT_TRUE(take().empty());
@@ -246,6 +251,21 @@ TEST_F(ControllerTest, TabsSwitchThroughTheTabBar) {
     EXPECT_EQ(take(), (Log{"B load", "A will disappear", "B will appear", "A did disappear", "B did appear"}));
     EXPECT_EQ(watcher->selected, (Log{"B"}));
     EXPECT_EQ(b->tabBarController(), tabs);
+}
+
+TEST_F(ControllerTest, WindowsAndDefaultViewsTakeTheScreensSize) {
+    struct Case {
+        dev::ScreenPreset preset;
+        Size size;
+    };
+    const Case cases[] = {{dev::ScreenPreset::Phone35, {320, 480}}, {dev::ScreenPreset::Phone4, {320, 568}},
+                          {dev::ScreenPreset::Phone47, {375, 667}}, {dev::ScreenPreset::Phone55, {414, 736}},
+                          {dev::ScreenPreset::Tablet, {768, 1024}}};
+    for (const Case& c : cases) {
+        dev::Screen::mainScreen().usePreset(c.preset);
+        EXPECT_EQ(std::make_shared<Window>()->frame(), (Rect{Point{}, c.size}));
+        EXPECT_EQ(std::make_shared<ViewController>()->view()->bounds().size, c.size);
+    }
 }
 
 class Portrait : public Screen {
