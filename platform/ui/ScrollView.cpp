@@ -75,9 +75,15 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
         setContentOffset(offset);
         return;
     }
+    auto interrupted = animationTarget_;
     stopMotion();
+    if (interrupted) {
+        stepTo(*interrupted);
+        stopMotion();   // whatever didScroll started gives way to this call
+    }
     Point from = contentOffset();
     if (from == offset) return;
+    animationTarget_ = offset;
     animationStep(motion_, from, offset, 1);
 }
 
@@ -92,6 +98,7 @@ void ScrollView::animationStep(std::uint64_t motion, Point from, Point to, int s
             self->animationStep(motion, from, to, step + 1);
             return;
         }
+        self->animationTarget_.reset();
         if (auto d = self->delegate()) d->scrollViewDidEndScrollingAnimation(*self);
     });
 }

@@ -8,7 +8,9 @@
 // decelerating, willBeginDecelerating, didScroll steps and didEndDecelerating, all before the
 // call returns. An animated offset change moves in steps on the run loop's clock over 0.3 s and
 // ends with didEndScrollingAnimation; setting the offset again stops it (without that call), as
-// does a drag. Main thread only.
+// does a drag. A new animated change that interrupts one first puts the content where the earlier
+// one was heading, so animations started faster than they end still move the content on.
+// Main thread only.
 #pragma once
 
 #include "platform/ui/Geometry.h"
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -133,7 +136,10 @@ private:
     Point clampedOffset(Point p) const;
     // Offset changes of a drag, deceleration or animation step: they do not stop the motion.
     void stepTo(Point offset);
-    void stopMotion() { ++motion_; }
+    void stopMotion() {
+        ++motion_;
+        animationTarget_.reset();
+    }
     void animationStep(std::uint64_t motion, Point from, Point to, int step);
     void endDrag(Point velocity, std::uint64_t motion);
     Point pagedTarget(Point velocity) const;
@@ -146,6 +152,7 @@ private:
     double zoomScale_ = 1, minimumZoomScale_ = 1, maximumZoomScale_ = 1;
     // Bumped by anything that stops a running drag, deceleration or animation.
     std::uint64_t motion_ = 0;
+    std::optional<Point> animationTarget_;
     // Touch dragging.
     Point touchStart_, touchLast_;
     bool touchDragging_ = false;

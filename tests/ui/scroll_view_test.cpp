@@ -105,6 +105,13 @@ TEST_F(ScrollViewTest, AnimatedOffsetsMoveOnTheClockUntilSetAgain) {
     advance(1);
     EXPECT_EQ(view->contentOffset(), (Point{0, 40}));
     EXPECT_EQ(log->calls, (std::vector<std::string>{"scroll"}));
+
+    // A strip nudged on by one point every timer tick, faster than an animation ends, still moves.
+    for (int i = 1; i <= 10; ++i) {
+        view->setContentOffset({0, 40.0 + i}, true);
+        advance(0.05);
+    }
+    EXPECT_GE(view->contentOffset().y, 49);
 }
 
 TEST_F(ScrollViewTest, OnlyANewOffsetScrolls) {
