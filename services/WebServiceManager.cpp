@@ -70,8 +70,9 @@ void WebServiceManager::parseResponseObject(const fnd::Value& /*responseObject*/
 
     fnd::Value reply;
     if (forOperation) {
+        // Parsed straight from the decoded text, as getJSONOutputForData would, without copying it.
         std::string text = forOperation->responseString();
-        reply = getJSONOutputForData(fnd::Bytes(text.begin(), text.end()));
+        if (!text.empty()) reply = fnd::json::parse(text);
     }
     fnd::Value response = reply["response"];
     fnd::Value status = response["statuscode"];

@@ -1,11 +1,14 @@
 #include "platform/net/HTTPURLResponse.h"
 
+#include "platform/foundation/Text.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <string_view>
 
 namespace net {
 
@@ -124,6 +127,12 @@ std::string HTTPURLResponse::localizedStringForStatusCode(long code) {
 std::string decodeResponseText(const fnd::Bytes& body, const std::string& mimeType, const std::string& charset) {
     std::string out;
     if (body.empty()) return out;
+    // Well-formed UTF-8 read as UTF-8 comes out as it went in, so only other charsets and broken
+    // bytes go through the converter (large replies are mostly the former).
+    const std::string_view raw(reinterpret_cast<const char*>(body.data()), body.size());
+    const std::string name = lowered(charset);
+    const bool readAsUtf8 = charset.empty() ? mimeType.rfind("text/", 0) != 0 : name == "utf-8" || name == "utf8";
+    if (readAsUtf8 && fnd::text::isValidUtf8(raw)) return std::string(raw);
     if (!charset.empty() && convertToUtf8(charset.c_str(), body, out)) return out;
     if (charset.empty() && mimeType.rfind("text/", 0) == 0 && convertToUtf8("ISO-8859-1", body, out)) return out;
     if (convertToUtf8("UTF-8", body, out)) return out;
