@@ -74,12 +74,18 @@ void WebServiceManager::search(const std::string& url, const char* success, cons
         *requestSearch, nullptr,
         [success = std::string(success), failure = std::string(failure), userInfo](
             net::HTTPURLResponseRef response, fnd::Bytes data, fnd::ErrorRef error) {
-            auto& center = fnd::NotificationCenter::defaultCenter();
-            // An error status is a failure even when its body is JSON.
-            const bool answered = !error && !data.empty() && response && response->statusCode() >= 200 &&
-                                  response->statusCode() <= 299;
-            fnd::Value result = answered ? WebServiceManager::getJSONOutputForData(data) : fnd::Value();
-            if (result.isAbsent()) center.post(failure, {}, userInfo);
-            else center.post(success, result, userInfo);
+            searchReplyReceived(response, data, error, success, failure, userInfo);
         });
+}
+
+void WebServiceManager::searchReplyReceived(const net::HTTPURLResponseRef& response, const fnd::Bytes& data,
+                                            const fnd::ErrorRef& error, const std::string& success,
+                                            const std::string& failure, const fnd::Value& userInfo) {
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    // An error status is a failure even when its body is JSON.
+    const bool answered = !error && !data.empty() && response && response->statusCode() >= 200 &&
+                          response->statusCode() <= 299;
+    fnd::Value result = answered ? getJSONOutputForData(data) : fnd::Value();
+    if (result.isAbsent()) center.post(failure, {}, userInfo);
+    else center.post(success, result, userInfo);
 }

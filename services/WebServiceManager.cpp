@@ -9,8 +9,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPURLResponse.h"
 #include "platform/net/URLCache.h"
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -68,11 +70,16 @@ void WebServiceManager::parseResponseObject(const fnd::Value& /*responseObject*/
         if (!parts.empty() && fnd::text::contains(parts[0], "JSESSIONID")) gInStoreSessionCookie.set(setCookie);
     }
 
+    // A body that does not decode by its charset gives no reply text, so no reply: a damaged
+    // answer is announced as a failure, never as a success with replacement characters in it.
     fnd::Value reply;
     if (forOperation) {
-        // Parsed straight from the decoded text, as getJSONOutputForData would, without copying it.
-        std::string text = forOperation->responseString();
-        if (!text.empty()) reply = fnd::json::parse(text);
+        auto response = forOperation->response();
+        std::optional<std::string> text =
+            net::decodeResponseTextExactly(forOperation->responseData(), response ? response->MIMEType() : "",
+                                           response ? response->textEncodingName() : "");
+        // Parsed straight from the text, as getJSONOutputForData would, without copying it.
+        if (text && !text->empty()) reply = fnd::json::parse(*text);
     }
     fnd::Value response = reply["response"];
     fnd::Value status = response["statuscode"];

@@ -15,6 +15,10 @@
 #include <optional>
 #include <string>
 
+namespace ui {
+class Image;
+}
+
 class WebServiceManager {
 public:
     using OperationRef = std::shared_ptr<net::HTTPRequestOperation>;
@@ -70,11 +74,29 @@ public:
     // under kRequestURLKey.
     void searchSuggestion(const std::string& url);
     void searchSuggestionDetail(const std::string& url);
+    // How a search answer is announced: `success` with the JSON value of a 2xx answer with a body,
+    // else `failure` with no object; `userInfo` goes with either.
+    static void searchReplyReceived(const net::HTTPURLResponseRef& response, const fnd::Bytes& data,
+                                    const fnd::ErrorRef& error, const std::string& success,
+                                    const std::string& failure, const fnd::Value& userInfo);
 
     // Image cache folder ("MyFolder" in the caches folder), created when missing.
     std::string getImageStoragePath();
     // Removes the image cache folder with everything in it.
     void deleteAllLocalCacheImages();
+
+    // Image download. Queues one fetch and returns at once: a URL text ("http..." or "https...")
+    // is served from the image cache or fetched and cached, any other text names a bundle image.
+    // Every request ends with kImageDownloadSuccess posted on the main thread, whose object holds
+    // "image" and "imageURL" (the text as given), or is empty when no image could be had.
+    static constexpr const char* kImageDownloadSuccess = "NOTIFICATION_IMAGE_DOWNLOAD_SUCCESS";
+    void downloadImageWithURLString(const std::string& urlString);
+    // Writes the image, as PNG, to the cache file of that URL.
+    void cacheDownloadedImage(const std::shared_ptr<ui::Image>& image, const std::string& imageURL);
+    // A GET of an image; the session cookie goes with it only to the backend's own origin.
+    static net::URLRequest imageRequestForURL(const std::string& url);
+    // At most 8 image fetches at a time; made at the first download.
+    std::shared_ptr<fnd::OperationQueue> imageOperationQueue;
 
     // The POST request most recently built; each started operation holds its own copy.
     net::URLRequest httpClientRequest;

@@ -144,7 +144,13 @@ struct Writer {
                                           : "Invalid number value (infinite) in JSON write";
                     return false;
                 }
-                out += v.description();   // a float keeps a float's digits
+                std::string digits = v.description();   // a float keeps a float's digits
+                // Shortest digits without a point or exponent ("-92407323372036860" for
+                // -92407323372036864.0, "123456790" for the float 123456792) read back as an
+                // integer of another value: such a number is written with its exact digits.
+                if (d != 0 && digits.find_first_of(".eE") == std::string::npos && std::fabs(d) < 9223372036854775808.0)
+                    digits = std::to_string(static_cast<long long>(d));
+                out += digits;
                 return true;
             }
             case Kind::String: appendString(out, v.str()); return true;

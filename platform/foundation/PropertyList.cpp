@@ -73,8 +73,9 @@ Value tagged(std::string_view tag, std::string text) {
 }
 
 // Property list -> JSON-writable tree; absent when the value is not a property list.
+// Takes exactly the depths fromTree reads, so whatever was read can be stored again.
 Value toTree(const Value& v, std::vector<Value>& ancestors) {
-    if (ancestors.size() >= static_cast<std::size_t>(kMaxDepth)) return {};
+    if (ancestors.size() > static_cast<std::size_t>(kMaxDepth)) return {};
     switch (v.kind()) {
     case Kind::String:
         return validText(v.str()) ? v : Value();

@@ -9,6 +9,17 @@ HTTPRequestOperation::Ref HTTPRequestOperation::withRequest(const URLRequest& re
     return std::make_shared<HTTPRequestOperation>(request, std::move(success), std::move(failure));
 }
 
+HTTPRequestOperation::Ref HTTPRequestOperation::finishedWithResponse(const URLRequest& request,
+                                                                    HTTPURLResponseRef response, fnd::Bytes data) {
+    auto operation = std::make_shared<HTTPRequestOperation>(request, nullptr, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(operation->mutex_);
+        operation->started_ = true;
+    }
+    operation->complete(std::move(response), std::move(data), nullptr);
+    return operation;
+}
+
 HTTPRequestOperation::HTTPRequestOperation(const URLRequest& request, Success success, Failure failure)
     : request_(request), success_(std::move(success)), failure_(std::move(failure)) {}
 

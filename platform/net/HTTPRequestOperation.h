@@ -31,6 +31,10 @@ public:
     using Failure = std::function<void(const Ref& operation, const fnd::ErrorRef& error)>;
 
     static Ref withRequest(const URLRequest& request, Success success, Failure failure);
+    // An operation that has already finished with this answer, as if it had been loaded: status
+    // and error as a load would give them, no handler. For reading an answer that did not come
+    // over the network (fuzzing the reply parsers).
+    static Ref finishedWithResponse(const URLRequest& request, HTTPURLResponseRef response, fnd::Bytes data);
     HTTPRequestOperation(const URLRequest& request, Success success, Failure failure);
 
     void start() override;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace net {
@@ -43,19 +44,22 @@ void parseContentType(const std::string& text, std::string& mime, std::string& c
     }
 }
 
-// Converts with ICU; false when the converter is unknown.
-bool convertToUtf8(const char* converterName, const fnd::Bytes& body, std::string& out) {
+enum class Conversion { done, unknownConverter, undecodable };
+
+// Converts with ICU. Undecodable bytes become the substitution character, or with `exact` fail
+// the conversion.
+Conversion convertToUtf8(const char* converterName, const fnd::Bytes& body, std::string& out, bool exact) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* conv = ucnv_open(converterName, &status);
-    if (U_FAILURE(status) || !conv) return false;
-    // Undecodable bytes become the substitution character rather than failing the text.
-    ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status) || !conv) return Conversion::unknownConverter;
+    ucnv_setToUCallBack(conv, exact ? UCNV_TO_U_CALLBACK_STOP : UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr,
+                        nullptr, &status);
     std::u16string wide(body.size() * 2 + 2, u'\0');
     status = U_ZERO_ERROR;
     int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
                               reinterpret_cast<const char*>(body.data()), static_cast<int32_t>(body.size()), &status);
     ucnv_close(conv);
-    if (U_FAILURE(status)) return false;
+    if (U_FAILURE(status)) return exact ? Conversion::undecodable : Conversion::unknownConverter;
     wide.resize(static_cast<std::size_t>(n));
     int32_t needed = 0;
     status = U_ZERO_ERROR;
@@ -63,7 +67,30 @@ bool convertToUtf8(const char* converterName, const fnd::Bytes& body, std::strin
     out.assign(static_cast<std::size_t>(needed), '\0');
     status = U_ZERO_ERROR;
     u_strToUTF8WithSub(out.data(), needed, &needed, reinterpret_cast<const UChar*>(wide.data()), n, 0xFFFD, nullptr, &status);
-    return U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING;
+    return U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING ? Conversion::done
+                                                                           : Conversion::unknownConverter;
+}
+
+// The charset named, else ISO Latin-1 for a text/ type, else (and for an unknown name) UTF-8.
+std::optional<std::string> decode(const fnd::Bytes& body, const std::string& mimeType, const std::string& charset,
+                                  bool exact) {
+    std::string out;
+    if (body.empty()) return out;
+    const char* fallback = charset.empty() && mimeType.rfind("text/", 0) == 0 ? "ISO-8859-1" : "UTF-8";
+    // Well-formed UTF-8 read as UTF-8 comes out as it went in, so only other charsets and broken
+    // bytes go through the converter (large replies are mostly the former).
+    const std::string name = lowered(charset);
+    const bool readAsUtf8 = charset.empty() ? std::string_view(fallback) == "UTF-8" : name == "utf-8" || name == "utf8";
+    const std::string_view raw(reinterpret_cast<const char*>(body.data()), body.size());
+    if (readAsUtf8 && fnd::text::isValidUtf8(raw)) return std::string(raw);
+    for (const char* name : {charset.empty() ? fallback : charset.c_str(), fallback}) {
+        switch (convertToUtf8(name, body, out, exact)) {
+            case Conversion::done: return out;
+            case Conversion::undecodable: return std::nullopt;
+            case Conversion::unknownConverter: break;
+        }
+    }
+    return exact ? std::nullopt : std::optional<std::string>(std::string());
 }
 }  // namespace
 
@@ -125,18 +152,12 @@ std::string HTTPURLResponse::localizedStringForStatusCode(long code) {
 }
 
 std::string decodeResponseText(const fnd::Bytes& body, const std::string& mimeType, const std::string& charset) {
-    std::string out;
-    if (body.empty()) return out;
-    // Well-formed UTF-8 read as UTF-8 comes out as it went in, so only other charsets and broken
-    // bytes go through the converter (large replies are mostly the former).
-    const std::string_view raw(reinterpret_cast<const char*>(body.data()), body.size());
-    const std::string name = lowered(charset);
-    const bool readAsUtf8 = charset.empty() ? mimeType.rfind("text/", 0) != 0 : name == "utf-8" || name == "utf8";
-    if (readAsUtf8 && fnd::text::isValidUtf8(raw)) return std::string(raw);
-    if (!charset.empty() && convertToUtf8(charset.c_str(), body, out)) return out;
-    if (charset.empty() && mimeType.rfind("text/", 0) == 0 && convertToUtf8("ISO-8859-1", body, out)) return out;
-    if (convertToUtf8("UTF-8", body, out)) return out;
-    return {};
+    return decode(body, mimeType, charset, false).value_or(std::string());
+}
+
+std::optional<std::string> decodeResponseTextExactly(const fnd::Bytes& body, const std::string& mimeType,
+                                                     const std::string& charset) {
+    return decode(body, mimeType, charset, true);
 }
 
 }  // namespace net

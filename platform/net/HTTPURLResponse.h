@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +58,9 @@ using HTTPURLResponseRef = std::shared_ptr<const HTTPURLResponse>;
 // as UTF-8. Bytes that do not decode become U+FFFD. The result is UTF-8.
 std::string decodeResponseText(const fnd::Bytes& body, const std::string& mimeType,
                                const std::string& charset);
+// The same text when every byte decodes; none when one does not, as the platform's own decoder
+// then gives no text at all. An empty body is the empty text.
+std::optional<std::string> decodeResponseTextExactly(const fnd::Bytes& body, const std::string& mimeType,
+                                                     const std::string& charset);
 
 }  // namespace net

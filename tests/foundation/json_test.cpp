@@ -46,6 +46,25 @@ TEST(Json, NumbersKeepTheirKind) {
     EXPECT_EQ(json::write(v), "[1,-1,1,2500,1.8446744073709552e+19,9.223372036854776e+18,true,false,null]");
 }
 
+TEST(Json, LargeIntegralDoublesAreWrittenWithTheirExactDigits) {
+    // Shortest digits would read back as an integer of another value.
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {-92407323372036864.0, "[-92407323372036864]"},
+        {9007199254740993.0, "[9007199254740992]"},
+        {1e16, "[10000000000000000]"},
+        {-0.0, "[-0]"},
+    };
+    for (const Case& c : cases) {
+        std::string out = json::write(Value::array({Value(c.value)}));
+        EXPECT_EQ(out, c.text);
+        EXPECT_EQ(json::parse(out)[0].longLongValue(), static_cast<long long>(c.value)) << out;
+    }
+    EXPECT_EQ(json::write(Value::array({Value(123456792.0f)})), "[123456792]");
+}
+
 TEST(Json, IntegersPast64BitsReadAsDoubles) {
     ErrorRef err;
     Value v = json::parse(R"({"id":100000000000000000000000000000,"s":"12345678901234567890123","n":[-99999999999999999999,1]})", &err);

@@ -223,6 +223,26 @@ TEST_F(UserDefaultsTest, UnreadableFileReadsAsEmptyAndIsKeptUntilTheNextChange) 
     EXPECT_EQ(fileText(path + ".corrupt"), "");
 }
 
+// A file that reads at all (from another version, say) takes later changes and keeps its keys.
+TEST_F(UserDefaultsTest, ADeepButReadableFileTakesChanges) {
+    const std::string path = UserDefaults::standard().filePath();
+    ASSERT_TRUE(files::createDirectories(path.substr(0, path.rfind('/'))));
+    for (int depth : {255, 256}) {
+        SCOPED_TRACE(depth);
+        const auto n = static_cast<std::size_t>(depth);
+        const std::string nested = std::string(n, '[') + std::string(n, ']');
+        ASSERT_TRUE(files::writeAtomically(path, "{\"deep\":" + nested + ",\"name\":\"Ann\"}"));
+        UserDefaults& d = relaunched();
+        ASSERT_EQ(d.stringForKey("name"), Value("Ann"));
+        d.setObject("later", Value(1));
+        EXPECT_TRUE(d.synchronize());
+        UserDefaults& again = relaunched();
+        EXPECT_EQ(again.integerForKey("later"), 1);
+        EXPECT_EQ(again.stringForKey("name"), Value("Ann"));
+        EXPECT_TRUE(again.arrayForKey("deep").isArray());
+    }
+}
+
 TEST_F(UserDefaultsTest, FailedWriteIsReportedBySynchronizeAndRetried) {
     UserDefaults& d = UserDefaults::standard();
     d.setObject("kept", Value(1));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,28 @@ TEST(ResponseTextTest, DecodesByTheCharsetTheContentTypeNames) {
         SCOPED_TRACE(c.contentType + " / " + c.body);
         HTTPURLResponse response("http://127.0.0.1/", 200, {"Content-Type: " + c.contentType});
         EXPECT_EQ(net::decodeResponseText(bytes(c.body), response.MIMEType(), response.textEncodingName()), c.text);
+    }
+}
+
+TEST(ResponseTextTest, ExactDecodingGivesNoTextWhenABodyDoesNotDecode) {
+    struct Case {
+        std::string contentType;
+        std::string body;
+        std::optional<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {"application/json", "{\"a\":\"caf\xC3\xA9\"}", "{\"a\":\"caf\xC3\xA9\"}"},
+        {"application/json", "{\"a\":\"caf\xE9\"}", std::nullopt},
+        {"application/json; charset=utf-8", "\xC3", std::nullopt},            // cut inside a character
+        {"application/json; charset=utf-8", "\xED\xA0\x80", std::nullopt},    // an encoded surrogate
+        {"text/plain; charset=no-such-charset", "\xFF", std::nullopt},        // read as UTF-8
+        {"text/plain", "caf\xE9", "caf\xC3\xA9"},                             // Latin-1 decodes every byte
+        {"application/json", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType + " / " + c.body);
+        HTTPURLResponse response("http://127.0.0.1/", 200, {"Content-Type: " + c.contentType});
+        EXPECT_EQ(net::decodeResponseTextExactly(bytes(c.body), response.MIMEType(), response.textEncodingName()), c.text);
     }
 }
 

@@ -124,6 +124,8 @@ TEST_F(BackendRepliesTest, RepliesAreAnnouncedByTheSuccessAndFailureTables) {
         {"getHelp", R"({"response":{}})", false, "NOTIFICATION_GET_HELP_FAIL", true},
         {"getHelp", R"(["response"])", false, "NOTIFICATION_GET_HELP_FAIL", false},
         {"getHelp", "<html>busy</html>", false, "NOTIFICATION_GET_HELP_FAIL", false},
+        // A body that does not decode is no reply, even one that says "200".
+        {"getHelp", "{\"response\":{\"statuscode\":\"200\",\"m\":\"caf\xE9\"}}", false, "NOTIFICATION_GET_HELP_FAIL", false},
         {"getHelp", "", false, "NOTIFICATION_GET_HELP_FAIL", false},
     };
     for (const Case& c : cases) {

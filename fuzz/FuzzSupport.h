@@ -1,0 +1,44 @@
+// What the fuzz targets share: the process set-up and a reader that takes an input apart.
+//
+// libFuzzer runs every input in one process, on its initial thread. setUpProcess() (called from
+// LLVMFuzzerInitialize) makes that thread the main thread, switches to the manual clock and gives
+// the process a device home of its own, removed at exit. Each target resets the singletons,
+// process-wide values and files it touches before every input, so one input never sees another's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+void setUpProcess();
+const std::string& home();
+// Empties the device home (keeping its standard folders).
+void clearHome();
+
+// Reads an input front to back; past its end, bytes read as 0 and texts as empty.
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size)
+        : rest_(reinterpret_cast<const char*>(data), size) {}
+
+    std::uint8_t byte();
+    // One of `n` choices.
+    std::size_t choice(std::size_t n) { return n == 0 ? 0 : byte() % n; }
+    // Up to the next "\n" (which is consumed), or all that is left.
+    std::string_view line();
+    std::string_view rest();
+
+private:
+    std::string_view rest_;
+};
+
+// Stops the process with a message: a broken invariant is a crash for libFuzzer.
+[[noreturn]] void fail(const std::string& what);
+inline void require(bool condition, const char* what) {
+    if (!condition) fail(what);
+}
+
+}  // namespace fuzz

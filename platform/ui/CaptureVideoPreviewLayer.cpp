@@ -1,0 +1,7 @@
+#include "platform/ui/CaptureVideoPreviewLayer.h"
+
+namespace ui {
+
+CaptureVideoPreviewLayer::CaptureVideoPreviewLayer(dev::CaptureSessionRef session) : session_(std::move(session)) {}
+
+}  // namespace ui

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang++ 14, libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for a bounded time: scripts/fuzz.sh [seconds per target, default 20] [workers, default 1].
+# With several workers a target runs that many fuzzing processes at once on one shared corpus.
+# Prints executions and crashes per target; fails when any target crashed. The seed corpora in
+# fuzz/corpus/ are read only; the corpus a run grows is kept in build/fuzz-work/<target>/corpus,
+# its logs and crash inputs in .../logs and .../artifacts until the next run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+workers=${2:-1}
+scripts/install-deps.sh
+root=$PWD
+build=$(realpath -m "${BUILD_DIR:-build/fuzz}")
+work=$(realpath -m "${FUZZ_WORK:-build/fuzz-work}")
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DMYORVANE_FUZZ=ON -DMYORVANE_TESTS=OFF -DMYORVANE_SANITIZE=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+targets=$(cd "$build/fuzz" && ls fuzz_* 2>/dev/null | sed 's/^fuzz_//' | sort)
+[ -n "$targets" ] || { echo "no fuzz targets were built" >&2; exit 1; }
+
+failed=0
+printf '%-16s %14s %8s\n' target executions crashes
+for t in $targets; do
+  dir="$work/$t"
+  rm -rf "$dir/logs" "$dir/artifacts"
+  mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/logs"
+  # Device homes on a memory file system when there is one: the stores flush every write.
+  homes=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "$dir")/myorvane-fuzz-XXXXXX")
+  seeds=()
+  [ -d "$root/fuzz/corpus/$t" ] && seeds=("$root/fuzz/corpus/$t")
+  # Each worker is its own process with its own device home and its own log.
+  (cd "$dir/logs" && TMPDIR="$homes" "$build/fuzz/fuzz_$t" -jobs="$workers" -workers="$workers" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -dict="$root/fuzz/json.dict" -artifact_prefix="$dir/artifacts/" "$dir/corpus" "${seeds[@]}" \
+      >/dev/null 2>&1) || true
+  rm -rf "$homes"
+  execs=$(cat "$dir"/logs/fuzz-*.log 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s+=$1} END {print s+0}')
+  crashes=$(ls "$dir/artifacts" | wc -l)
+  printf '%-16s %14s %8s\n' "$t" "$execs" "$crashes"
+  if [ "$crashes" -gt 0 ]; then
+    failed=1
+    for f in "$dir"/artifacts/*; do echo "  $f"; done
+  fi
+done
+exit $failed

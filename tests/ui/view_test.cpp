@@ -1,0 +1,294 @@
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace ui;
+
+class ViewTest : public testsupport::AppTest {};
+
+void expectRect(const Rect& r, double x, double y, double w, double h) {
+    EXPECT_NEAR(r.x(), x, 1e-9);
+    EXPECT_NEAR(r.y(), y, 1e-9);
+    EXPECT_NEAR(r.width(), w, 1e-9);
+    EXPECT_NEAR(r.height(), h, 1e-9);
+}
+
+TEST_F(ViewTest, FrameIsTheBoundingBoxOfTheTransformedBounds) {
+    struct Case {
+        const char* name;
+        AffineTransform transform;
+        Point anchor;
+        Rect frame;
+    };
+    // A 100 x 50 view whose layer sits at (100, 100).
+    const Case cases[] = {
+        {"identity", AffineTransform::identity(), {0.5, 0.5}, {50, 75, 100, 50}},
+        {"scale 2", AffineTransform::makeScale(2, 2), {0.5, 0.5}, {0, 50, 200, 100}},
+        {"scale 0.7 x", AffineTransform::makeScale(0.7, 1), {0.5, 0.5}, {65, 75, 70, 50}},
+        {"quarter turn", AffineTransform::makeRotation(M_PI / 2), {0.5, 0.5}, {75, 50, 50, 100}},
+        {"scale about the corner", AffineTransform::makeScale(2, 2), {0, 0}, {100, 100, 200, 100}},
+        {"translation", AffineTransform::makeTranslation(10, -5), {0.5, 0.5}, {60, 70, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = std::make_shared<View>(Rect{0, 0, 100, 50});
+        v->layer()->setAnchorPoint(c.anchor);
+        v->setCenter(Point{100, 100});
+        v->setTransform(c.transform);
+        expectRect(v->frame(), c.frame.x(), c.frame.y(), c.frame.width(), c.frame.height());
+        expectRect(v->bounds(), 0, 0, 100, 50);
+    }
+    // A card rotated by a few degrees: the frame grows to hold the turned corners.
+    auto card = std::make_shared<View>(Rect{0, 0, 200, 100});
+    card->setTransform(AffineTransform::makeRotation(0.1));
+    double c = std::cos(0.1), s = std::sin(0.1);
+    EXPECT_NEAR(card->frame().width(), 200 * c + 100 * s, 1e-9);
+    EXPECT_NEAR(card->frame().height(), 200 * s + 100 * c, 1e-9);
+    EXPECT_NEAR(card->center().x, 100, 1e-9);
+}
+
+TEST_F(ViewTest, PointsAndRectsConvertThroughOffsetsBoundsOriginsAndTransforms) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 568});
+    auto outer = std::make_shared<View>(Rect{10, 20, 200, 200});
+    auto scrolled = std::make_shared<View>(Rect{5, 5, 100, 100});
+    scrolled->setBounds(Rect{0, 30, 100, 100});   // scrolled by 30
+    auto scaled = std::make_shared<View>(Rect{0, 40, 40, 20});
+    scaled->setTransform(AffineTransform::makeScale(2, 2));
+    window->addSubview(outer);
+    outer->addSubview(scrolled);
+    scrolled->addSubview(scaled);
+
+    // scaled's origin: centre (20, 50) in scrolled, minus the 30 scroll, plus 15 + 25 from outer.
+    Point p = scaled->convertPointToView(Point{0, 0}, nullptr);
+    EXPECT_NEAR(p.x, 15 + 20 - 40, 1e-9);
+    EXPECT_NEAR(p.y, 25 + 50 - 30 - 20, 1e-9);
+    Point back = scaled->convertPointFromView(p, nullptr);
+    EXPECT_NEAR(back.x, 0, 1e-9);
+    EXPECT_NEAR(back.y, 0, 1e-9);
+
+    Rect r = scaled->convertRectToView(scaled->bounds(), outer.get());
+    expectRect(r, 5 + 20 - 40, 5 + 50 - 30 - 20, 80, 40);
+    Rect inScaled = outer->convertRectToView(r, scaled.get());
+    expectRect(inScaled, 0, 0, 40, 20);
+    // Siblings convert through their common ancestor.
+    auto sibling = std::make_shared<View>(Rect{100, 100, 10, 10});
+    outer->addSubview(sibling);
+    Point q = sibling->convertPointToView(Point{0, 0}, scrolled.get());
+    EXPECT_NEAR(q.x, 95, 1e-9);
+    EXPECT_NEAR(q.y, 125, 1e-9);
+}
+
+// A view that refuses hits unless asked to pass them to a chosen subview.
+class Redirecting : public View {
+public:
+    using View::View;
+    ViewRef target;
+    ViewRef hitTest(Point p, Event* e) override {
+        ViewRef hit = View::hitTest(p, e);
+        return hit && target ? target : hit;
+    }
+};
+
+TEST_F(ViewTest, HitTestingTakesTheFrontMostViewThatTakesTouches) {
+    auto root = std::make_shared<Redirecting>(Rect{0, 0, 300, 300});
+    auto back = std::make_shared<View>(Rect{0, 0, 100, 100});
+    auto front = std::make_shared<View>(Rect{50, 50, 100, 100});
+    auto overhang = std::make_shared<View>(Rect{90, 90, 50, 50});   // reaches outside `back`
+    root->addSubview(back);
+    root->addSubview(front);
+    back->addSubview(overhang);
+
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        Point point;
+        ViewRef expected;
+    };
+    const Case cases[] = {
+        {"front-most wins where they overlap", [] {}, {60, 60}, front},
+        {"only the back one", [] {}, {10, 10}, back},
+        {"a subview outside its parent is not hit", [] {}, {190, 10}, root},
+        {"hidden views are skipped", [&] { front->setHidden(true); }, {60, 60}, back},
+        {"alpha 0.01 counts as invisible", [&] { front->setAlpha(0.01); }, {60, 60}, back},
+        {"alpha just above 0.01 is hit", [&] { front->setAlpha(0.02); }, {60, 60}, front},
+        {"the overhang is hit where its parent is", [&] { front->setHidden(true); }, {95, 95}, overhang},
+        {"no touches, none for its subviews",
+         [&] {
+             front->setHidden(true);
+             back->setUserInteractionEnabled(false);
+         },
+         {95, 95}, root},
+        {"an override picks another view", [&] { root->target = overhang; }, {200, 200}, overhang},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        front->setHidden(false);
+        front->setAlpha(1);
+        back->setUserInteractionEnabled(true);
+        root->target = nullptr;
+        c.setup();
+        EXPECT_EQ(root->hitTest(c.point, nullptr), c.expected);
+    }
+    EXPECT_EQ(root->hitTest(Point{300, 10}, nullptr), nullptr) << "the far edge is outside";
+}
+
+TEST_F(ViewTest, AutoresizingSharesTheChangeAmongTheFlexibleParts) {
+    struct Case {
+        unsigned mask;
+        Rect frame;
+    };
+    // Parent 200 x 100 grows to 300 x 150; child at (20, 10, 100, 40).
+    const Case cases[] = {
+        {AutoresizingNone, {20, 10, 100, 40}},
+        {FlexibleWidth, {20, 10, 200, 40}},
+        {FlexibleLeftMargin, {120, 10, 100, 40}},
+        {FlexibleLeftMargin | FlexibleRightMargin, {20 + 100 * 20.0 / 100, 10, 100, 40}},
+        {FlexibleWidth | FlexibleHeight, {20, 10, 200, 90}},
+        {FlexibleTopMargin | FlexibleHeight | FlexibleBottomMargin, {20, 15, 100, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        auto parent = std::make_shared<View>(Rect{0, 0, 200, 100});
+        auto child = std::make_shared<View>(Rect{20, 10, 100, 40});
+        child->setAutoresizingMask(c.mask);
+        parent->addSubview(child);
+        parent->setFrame(Rect{0, 0, 300, 150});
+        expectRect(child->frame(), c.frame.x(), c.frame.y(), c.frame.width(), c.frame.height());
+    }
+}
+
+class CountingView : public View {
+public:
+    using View::View;
+    int layouts = 0, draws = 0;
+    void layoutSubviews() override {
+        ++layouts;
+        View::layoutSubviews();
+    }
+    void drawRect(const Rect&) override { ++draws; }
+};
+
+TEST_F(ViewTest, LayoutFunctionsPlaceSubviewsFromConstraintConstantsInTheLayoutPass) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 568});
+    window->makeKeyAndVisible();
+    auto bar = std::make_shared<CountingView>(Rect{0, 0, 320, 100});
+    auto content = std::make_shared<View>();
+    bar->addSubview(content);
+    window->addSubview(bar);
+    auto height = LayoutConstraint::constraintWithItem(content, LayoutAttribute::Height, LayoutRelation::Equal,
+                                                       nullptr, LayoutAttribute::NotAnAttribute, 1, 40);
+    bar->addConstraint(height);
+    bar->setLayoutFunction([height](View& v) {
+        v.subviews()[0]->setFrame(Rect{0, 0, v.bounds().width(), height->constant()});
+    });
+    EXPECT_EQ(height->owner(), bar);
+
+    fnd::RunLoop::main().runPending();   // the end of a turn runs the pass
+    EXPECT_EQ(bar->layouts, 1);
+    expectRect(content->frame(), 0, 0, 320, 40);
+
+    height->setConstant(0);              // the bar collapses at the next pass
+    expectRect(content->frame(), 0, 0, 320, 40);
+    content->layoutIfNeeded();           // a subview's layoutIfNeeded lays out its waiting parent first
+    EXPECT_EQ(bar->layouts, 2);
+    expectRect(content->frame(), 0, 0, 320, 0);
+    fnd::RunLoop::main().runPending();
+    EXPECT_EQ(bar->layouts, 2) << "nothing waited for layout";
+
+    // A size change asks for layout; a move does not.
+    bar->setFrame(Rect{0, 10, 320, 100});
+    View::runPasses();
+    EXPECT_EQ(bar->layouts, 2);
+    bar->setFrame(Rect{0, 10, 300, 100});
+    View::runPasses();
+    EXPECT_EQ(bar->layouts, 3);
+    expectRect(content->frame(), 0, 0, 300, 0);
+}
+
+TEST_F(ViewTest, TheDisplayPassDrawsVisibleViewsInShownWindowsOnce) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 568});
+    auto shown = std::make_shared<CountingView>(Rect{0, 0, 10, 10});
+    auto hidden = std::make_shared<CountingView>(Rect{0, 0, 10, 10});
+    auto empty = std::make_shared<CountingView>(Rect{0, 0, 0, 10});
+    auto detached = std::make_shared<CountingView>(Rect{0, 0, 10, 10});
+    hidden->setHidden(true);
+    for (auto& v : {shown, hidden, empty}) window->addSubview(v);
+
+    View::runPasses();
+    EXPECT_EQ(shown->draws, 0) << "the window is not visible yet";
+    window->makeKeyAndVisible();
+    View::runPasses();
+    View::runPasses();
+    EXPECT_EQ(shown->draws, 1);
+    EXPECT_EQ(hidden->draws, 0);
+    EXPECT_EQ(empty->draws, 0);
+    EXPECT_EQ(detached->draws, 0);
+
+    shown->setNeedsDisplay();
+    hidden->setHidden(false);
+    View::runPasses();
+    EXPECT_EQ(shown->draws, 2);
+    EXPECT_EQ(hidden->draws, 1) << "a view shown again draws what it still owes";
+}
+
+class TintWatcher : public View {
+public:
+    using View::View;
+    int changes = 0;
+    void tintColorDidChange() override { ++changes; }
+};
+
+TEST_F(ViewTest, TintIsInheritedUntilAViewSetsItsOwn) {
+    auto root = std::make_shared<View>();
+    auto middle = std::make_shared<View>();
+    auto leaf = std::make_shared<TintWatcher>();
+    root->addSubview(middle);
+    middle->addSubview(leaf);
+    EXPECT_TRUE(sameColor(leaf->tintColor(), Color::systemTintColor()));
+    int before = leaf->changes;
+    root->setTintColor(Color::redColor());
+    EXPECT_TRUE(sameColor(leaf->tintColor(), Color::redColor()));
+    EXPECT_EQ(leaf->changes, before + 1);
+    middle->setTintColor(Color::whiteColor());
+    root->setTintColor(Color::blueColor());
+    EXPECT_TRUE(sameColor(leaf->tintColor(), Color::whiteColor()));
+    EXPECT_EQ(leaf->changes, before + 2) << "a change above an own tint does not reach below it";
+}
+
+TEST_F(ViewTest, SubviewOrderAndTagsAndCycles) {
+    auto root = std::make_shared<View>();
+    auto a = std::make_shared<View>(), b = std::make_shared<View>(), c = std::make_shared<View>();
+    root->addSubview(a);
+    root->addSubview(b);
+    root->insertSubviewAtIndex(c, 0);
+    root->bringSubviewToFront(c);
+    root->sendSubviewToBack(b);
+    ASSERT_EQ(root->subviews().size(), 3u);
+    EXPECT_EQ(root->subviews()[0], b);
+    EXPECT_EQ(root->subviews()[1], a);
+    EXPECT_EQ(root->subviews()[2], c);
+    c->setTag(7);
+    EXPECT_EQ(root->viewWithTag(7), c);
+    EXPECT_EQ(root->viewWithTag(8), nullptr);
+
+    a->addSubview(root);   // would make a cycle: refused
+    EXPECT_EQ(root->superview(), nullptr);
+    b->addSubview(a);      // moves a
+    EXPECT_EQ(a->superview(), b);
+    EXPECT_EQ(root->subviews().size(), 2u);
+    std::weak_ptr<View> weakA = a;
+    a.reset();
+    b->subviews().front()->removeFromSuperview();
+    EXPECT_TRUE(weakA.expired());
+}
+
+}  // namespace
