@@ -3,9 +3,11 @@
 // header fields, to the same in-store backend.
 //
 // Our network layer opens a new connection for every POST (a reused connection that dies would
-// make libcurl send it again), so the floor is measured twice: keeping its connection, and with
-// a fresh connection per POST, which is the like-for-like one.
-#include "bench/support/BareCurlPost.h"
+// make libcurl send it again) and closes it after the answer, so the floor is measured three
+// times: keeping its connection, with a fresh connection per POST, and with a fresh connection
+// closed after the answer, which is the like-for-like one.
+#include "bench/support/BareCurl.h"
+#include "bench/support/BareCurlThread.h"
 #include "bench/support/DeviceHome.h"
 #include "bench/support/Ratios.h"
 
@@ -15,13 +17,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPRequestOperation.h"
 
 #include "tests/support/InStoreBackend.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,7 +33,10 @@ constexpr const char* kSuccess = "NOTIFICATION_GETMTNLIST_SUCCESS";
 constexpr const char* kRoundTrip = "command/getMtnList/WebServiceManager";
 constexpr const char* kKeepAlive = "command/getMtnList/floor:curl-keep-alive";
 constexpr const char* kFresh = "command/getMtnList/floor:curl-fresh-connection";
+constexpr const char* kFreshClosed = "command/getMtnList/floor:curl-fresh-connection-closed-after";
 constexpr const char* kHops = "command/main-to-worker-and-back";
+constexpr const char* kNetLayer = "command/getMtnList/net-layer-POST";
+constexpr const char* kThreadFloor = "command/getMtnList/floor:curl-multi-on-a-thread";
 
 // The subscriber's lines, as the backend lists them.
 const char* const kReply =
@@ -100,21 +106,58 @@ Sent sentByClient(Backend& backend) {
     return sent;
 }
 
-void bareCurl(benchmark::State& state, bool freshConnection) {
+bool recorded(benchmark::State& state, const Sent& sent) {
+    if (sent.body.empty()) state.SkipWithError("the client's request was not recorded");
+    return !sent.body.empty();
+}
+
+void bareCurl(benchmark::State& state, bench::BareCurl::Connection connection) {
     Backend backend;
     Sent sent = sentByClient(backend);
-    if (sent.body.empty()) {
-        state.SkipWithError("the client's request was not recorded");
-        return;
-    }
-    bench::BareCurlPost curl(backend.server.url(testsupport::InStoreBackend::kPath), sent.headers, freshConnection);
-    if (!curl.post(sent.body)) state.SkipWithError("the bare POST failed");
+    if (!recorded(state, sent)) return;
+    const std::string url = backend.server.url(testsupport::InStoreBackend::kPath);
+    bench::BareCurl curl(sent.headers, connection);
+    if (!curl.post(url, sent.body)) state.SkipWithError("the bare POST failed");
     for (auto _ : state) {
-        if (!curl.post(sent.body)) {
+        if (!curl.post(url, sent.body)) {
             state.SkipWithError("the bare POST failed");
             break;
         }
-        benchmark::DoNotOptimize(curl.reply().data());
+        benchmark::DoNotOptimize(curl.body().data());
+    }
+}
+
+// The same POST through the network layer alone (a request operation, as the client builds it),
+// to tell the client's share from the network layer's.
+void netLayerPost(benchmark::State& state) {
+    Backend backend;
+    Sent sent = sentByClient(backend);
+    if (!recorded(state, sent)) return;
+    net::URLRequest request = WebServiceManager::sharedWebServiceManager().httpClientRequest;
+    for (auto _ : state) {
+        bool done = false, ok = false;
+        auto op = net::HTTPRequestOperation::withRequest(
+            request, [&](const net::HTTPRequestOperation::Ref&) { done = ok = true; },
+            [&](const net::HTTPRequestOperation::Ref&, const fnd::ErrorRef&) { done = true; });
+        op->start();
+        if (!fnd::RunLoop::main().runUntil([&] { return done; }, 10) || !ok) {
+            state.SkipWithError("the POST failed");
+            break;
+        }
+    }
+}
+
+void bareCurlThread(benchmark::State& state) {
+    Backend backend;
+    Sent sent = sentByClient(backend);
+    if (!recorded(state, sent)) return;
+    const std::string url = backend.server.url(testsupport::InStoreBackend::kPath);
+    bench::BareCurlThread curl(sent.headers);
+    for (auto _ : state) {
+        if (!curl.post(url, sent.body)) {
+            state.SkipWithError("the bare POST failed");
+            break;
+        }
     }
 }
 
@@ -137,12 +180,22 @@ void threadHops(benchmark::State& state) {
 int main(int argc, char** argv) {
     bench::DeviceHome home;
     benchmark::RegisterBenchmark(kRoundTrip, webServiceManager)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark(kKeepAlive, [](benchmark::State& st) { bareCurl(st, false); })
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(kFresh, [](benchmark::State& st) { bareCurl(st, true); })
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
+    using Connection = bench::BareCurl::Connection;
+    const std::pair<const char*, Connection> floors[] = {
+        {kKeepAlive, Connection::keptAlive}, {kFresh, Connection::fresh}, {kFreshClosed, Connection::freshClosedAfter}};
+    for (const auto& [name, connection] : floors)
+        benchmark::RegisterBenchmark(name, [connection = connection](benchmark::State& st) { bareCurl(st, connection); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark(kThreadFloor, bareCurlThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark(kNetLayer, netLayerPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark(kHops, threadHops)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    return bench::runWithRatios(argc, argv, {{kRoundTrip, kFresh, 1.2}, {kRoundTrip, kKeepAlive, 1.2}});
+    return bench::runWithRatios(
+        argc, argv,
+        {{kRoundTrip, kFresh, 1.2},
+         {kRoundTrip, kFreshClosed, 1.2},
+         {kRoundTrip, kKeepAlive, 1.2},
+         {kRoundTrip, kNetLayer, 0},
+         {kNetLayer, kThreadFloor, 0},
+         {kThreadFloor, kFreshClosed, 0}});
 }

@@ -66,11 +66,12 @@ int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
             header = true;
         }
         const double ratio = subject / floor;
+        std::printf("  %s / %s\n      %.1f us / %.1f us = %.3f", r.subject.c_str(), r.floor.c_str(), subject / 1e3,
+                    floor / 1e3, ratio);
         if (r.target > 0)
-            std::printf("  %-44s / %-44s = %6.3f  target <= %.2f  %s\n", r.subject.c_str(), r.floor.c_str(), ratio,
-                        r.target, ratio <= r.target ? "met" : "MISSED");
+            std::printf("  target <= %.2f  %s\n", r.target, ratio <= r.target ? "met" : "MISSED");
         else
-            std::printf("  %-44s / %-44s = %6.3f  (for information)\n", r.subject.c_str(), r.floor.c_str(), ratio);
+            std::printf("  (for information)\n");
     }
     std::fflush(stdout);
     return 0;
