@@ -33,7 +33,9 @@ protected:
     void setField(const std::weak_ptr<ui::TextField>& field, const std::string& text) {
         auto f = field.lock();
         f->setText("");
-        if (!text.empty()) ASSERT_TRUE(driver.type(f, text));
+        if (!text.empty()) {
+            ASSERT_TRUE(driver.type(f, text));
+        }
     }
 
     void proceed() {
