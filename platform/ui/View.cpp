@@ -432,6 +432,21 @@ void View::sizeToFit() {
     setFrame(Rect{frame().origin, s});
 }
 
+Size View::systemLayoutSizeFittingSize(Size target) {
+    if (fittingFunction_) {
+        auto fn = fittingFunction_;
+        return fn(*this, target);
+    }
+    layoutIfNeeded();
+    Size fit;
+    for (auto& s : subviews_) {
+        if (s->isHidden()) continue;
+        fit.width = std::max(fit.width, s->frame().maxX());
+        fit.height = std::max(fit.height, s->frame().maxY());
+    }
+    return fit;
+}
+
 void View::setNeedsDisplay() {
     needsDisplay_ = true;
     ensurePassesInstalled();

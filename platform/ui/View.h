@@ -204,6 +204,12 @@ public:
     void sizeToFit();
     // No intrinsic size is (-1, -1).
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
+    // The smallest size the content fits in under its constraints, near `target` ((0, 0) is the
+    // platform's compressed size): what the fitting function answers when the builder set one
+    // (it knows the constraints' margins), else the far edges of the subviews once laid out.
+    using FittingFunction = std::function<Size(View&, Size target)>;
+    void setFittingFunction(FittingFunction fn) { fittingFunction_ = std::move(fn); }
+    virtual Size systemLayoutSizeFittingSize(Size target);
 
     // Display.
     void setNeedsDisplay();
@@ -284,6 +290,7 @@ private:
     std::vector<GestureRecognizerRef> recognizers_;
     std::vector<LayoutConstraintRef> constraints_;
     LayoutFunction layoutFunction_;
+    FittingFunction fittingFunction_;
 };
 
 }  // namespace ui
