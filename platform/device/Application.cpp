@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/device/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +34,9 @@ bool builtInOpens(const std::string& url) {
     std::string s = schemeOf(url);
     return s == "http" || s == "https" || s == "tel" || s == "mailto" || s == "sms";
 }
+
+// Observers of the life cycle (the keep-alive check, say) hear it after the delegate.
+void postLifeCycle(const char* name) { fnd::NotificationCenter::defaultCenter().post(name); }
 
 LocalNotificationRef copyOf(const LocalNotification& n) {
     auto c = std::make_shared<LocalNotification>(n);
@@ -313,6 +317,7 @@ void Application::openLocalNotification(const LocalNotificationRef& notification
     detail::deliverOnMain([this, notification] {
         if (applicationState() == ApplicationState::Background) {
             withDelegate([&](ApplicationDelegate& d) { d.applicationWillEnterForeground(*this); });
+            postLifeCycle(kApplicationWillEnterForegroundNotification);
             state_ = ApplicationState::Inactive;
         }
         withDelegate([&](ApplicationDelegate& d) { d.applicationDidReceiveLocalNotification(*this, notification); });
@@ -407,6 +412,7 @@ bool Application::launch(const fnd::Value& launchOptions) {
     state_ = ApplicationState::Inactive;
     bool result = true;
     withDelegate([&](ApplicationDelegate& d) { result = d.applicationDidFinishLaunchingWithOptions(*this, launchOptions); });
+    postLifeCycle(kApplicationDidFinishLaunchingNotification);
     return result;
 }
 
@@ -414,6 +420,7 @@ void Application::becomeActive() {
     detail::deliverOnMain([this] {
         state_ = ApplicationState::Active;
         withDelegate([&](ApplicationDelegate& d) { d.applicationDidBecomeActive(*this); });
+        postLifeCycle(kApplicationDidBecomeActiveNotification);
     });
 }
 
@@ -421,6 +428,7 @@ void Application::resignActive() {
     detail::deliverOnMain([this] {
         if (applicationState() != ApplicationState::Active) return;
         withDelegate([&](ApplicationDelegate& d) { d.applicationWillResignActive(*this); });
+        postLifeCycle(kApplicationWillResignActiveNotification);
         state_ = ApplicationState::Inactive;
     });
 }
@@ -431,6 +439,7 @@ void Application::enterBackground() {
         resignActive();
         state_ = ApplicationState::Background;
         withDelegate([&](ApplicationDelegate& d) { d.applicationDidEnterBackground(*this); });
+        postLifeCycle(kApplicationDidEnterBackgroundNotification);
     });
 }
 
@@ -438,13 +447,17 @@ void Application::enterForeground() {
     detail::deliverOnMain([this] {
         if (applicationState() != ApplicationState::Background) return;
         withDelegate([&](ApplicationDelegate& d) { d.applicationWillEnterForeground(*this); });
+        postLifeCycle(kApplicationWillEnterForegroundNotification);
         state_ = ApplicationState::Inactive;
         becomeActive();
     });
 }
 
 void Application::terminate() {
-    detail::deliverOnMain([this] { withDelegate([&](ApplicationDelegate& d) { d.applicationWillTerminate(*this); }); });
+    detail::deliverOnMain([this] {
+        withDelegate([&](ApplicationDelegate& d) { d.applicationWillTerminate(*this); });
+        postLifeCycle(kApplicationWillTerminateNotification);
+    });
 }
 
 void Application::setApplicationState(ApplicationState state) { state_ = state; }

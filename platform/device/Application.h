@@ -40,6 +40,17 @@ inline constexpr char kLaunchOptionsSourceApplicationKey[] = "UIApplicationLaunc
 inline constexpr char kLaunchOptionsRemoteNotificationKey[] = "UIApplicationLaunchOptionsRemoteNotificationKey";
 inline constexpr char kLaunchOptionsLocalNotificationKey[] = "UIApplicationLaunchOptionsLocalNotificationKey";
 
+// Posted on the default centre, with no object, right after the delegate hears the same event.
+inline constexpr char kApplicationDidFinishLaunchingNotification[] = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr char kApplicationDidBecomeActiveNotification[] = "UIApplicationDidBecomeActiveNotification";
+inline constexpr char kApplicationWillResignActiveNotification[] = "UIApplicationWillResignActiveNotification";
+inline constexpr char kApplicationDidEnterBackgroundNotification[] = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr char kApplicationWillEnterForegroundNotification[] = "UIApplicationWillEnterForegroundNotification";
+inline constexpr char kApplicationWillTerminateNotification[] = "UIApplicationWillTerminateNotification";
+
+// The URL of the application's own page in the platform's settings.
+inline constexpr char kApplicationOpenSettingsURLString[] = "app-settings:";
+
 class Application;
 
 class ApplicationDelegate {
