@@ -47,13 +47,13 @@ void AlertPopupHandler::present(const std::shared_ptr<ui::Object>& alert) {
     }
 }
 
+// Off screen without animation and without running the alert's action.
 void AlertPopupHandler::takeOffScreen(const std::shared_ptr<ui::Object>& alert) {
     if (!isOnScreen(alert)) return;
     if (std::dynamic_pointer_cast<ui::AlertController>(alert)) {
         if (auto root = rootController()) root->dismissViewControllerAnimated(false);
     } else if (auto view = std::dynamic_pointer_cast<ui::AlertView>(alert)) {
-        // An index no button has: the delegate hears no button.
-        view->dismissWithClickedButtonIndex(-10, false);
+        view->dismissWithClickedButtonIndex(kNoButtonIndex, false);
     }
 }
 
@@ -77,6 +77,8 @@ void AlertPopupHandler::displayReloadPopup(const std::string& title, const std::
         reloadAlertSupressed = true;
         return;
     }
+    // On screen now, so a later hold takes it off again.
+    reloadAlertSupressed = false;
     present(reloadAlert);
 }
 
@@ -109,6 +111,7 @@ void AlertPopupHandler::unSupressJTKAlerts() {
 void AlertPopupHandler::displayConnectionManagerPopup(const std::string& title, const std::string& message) {
     if (reloadAlertShowing() || overlayShowing()) return;
     dismissConnectionManagerPopup();
+    // The same kind as a held reload alert; without one, what the platform offers.
     bool useController = reloadAlert ? static_cast<bool>(std::dynamic_pointer_cast<ui::AlertController>(reloadAlert))
                                      : dev::Device::capabilities().alertControllers;
     if (useController) {
@@ -117,7 +120,7 @@ void AlertPopupHandler::displayConnectionManagerPopup(const std::string& title, 
         alert->addAction(ui::AlertAction::actionWithTitle(kConnectionButtonTitle, ui::AlertActionStyle::Default,
                                                           [weakSelf](ui::AlertAction&) {
                                                               if (auto self = weakSelf.lock())
-                                                                  self->connectionManagerAlert.reset();
+                                                                  self->connectionWarningPressed();
                                                           }));
         connectionManagerAlert = alert;
     } else {
@@ -125,6 +128,15 @@ void AlertPopupHandler::displayConnectionManagerPopup(const std::string& title, 
             std::make_shared<ui::AlertView>(title, message, shared_from_this(), kConnectionButtonTitle);
     }
     present(connectionManagerAlert);
+}
+
+void AlertPopupHandler::connectionWarningPressed() {
+    // The platform has taken the alert down already; dismiss only while it still shows, so a
+    // screen presented meanwhile stays.
+    auto root = rootController();
+    if (root && connectionManagerAlert && root->presentedViewController() == connectionManagerAlert)
+        root->dismissViewControllerAnimated(true);
+    connectionManagerAlert.reset();
 }
 
 bool AlertPopupHandler::connectionManagerPopupShowing() const { return isOnScreen(connectionManagerAlert); }

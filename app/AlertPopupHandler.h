@@ -1,9 +1,10 @@
 // The hybrid client's two alerts: the reload alert (the account web application failed to load or
 // timed out; its one button restarts it) and the connection warning (the keep-alive check could
-// not reach the account server). Both are held back while the in-store overlay or the sign-on
-// busy overlay covers the web client.
+// not reach the account server). While the in-store overlay or the sign-on busy overlay covers the
+// web client the reload alert is held back off screen and the warning is not shown at all.
 //
-// One instance (sharedHandler). Main thread only.
+// Each alert is an alert controller presented by the window's root controller where the platform
+// has alert controllers, else an alert view. One instance (sharedHandler). Main thread only.
 #pragma once
 
 #include "platform/ui/AlertController.h"
@@ -17,9 +18,13 @@ class AlertPopupHandler : public ui::AlertViewDelegate, public std::enable_share
 public:
     static constexpr const char* kReloadButtonTitle = "Reload App";
     static constexpr const char* kConnectionButtonTitle = "OK";
+    // Dismisses an alert view without naming any of its buttons.
+    static constexpr long kNoButtonIndex = -10;
 
     static std::shared_ptr<AlertPopupHandler> sharedHandler();
 
+    // Shows a new reload alert unless one is on screen; while an overlay covers the web client the
+    // new alert is held instead.
     void displayReloadPopup(const std::string& title, const std::string& message);
     // The reload alert is on screen.
     bool reloadAlertShowing() const;
@@ -28,6 +33,7 @@ public:
     // Puts a held reload alert back once neither overlay covers the web client.
     void unSupressJTKAlerts();
 
+    // Shows the warning only while no reload alert is on screen and no overlay covers the client.
     void displayConnectionManagerPopup(const std::string& title, const std::string& message);
     bool connectionManagerPopupShowing() const;
     void dismissConnectionManagerPopup();
@@ -37,6 +43,7 @@ public:
     // An alert controller or an alert view, by what the platform offers.
     std::shared_ptr<ui::Object> reloadAlert;
     std::shared_ptr<ui::Object> connectionManagerAlert;
+    // The reload alert exists but is held back off screen.
     bool reloadAlertSupressed = false;
 
     AlertPopupHandler() = default;
@@ -47,4 +54,5 @@ private:
     void takeOffScreen(const std::shared_ptr<ui::Object>& alert);
     bool overlayShowing() const;
     void reloadPressed();
+    void connectionWarningPressed();
 };

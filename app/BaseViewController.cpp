@@ -2,9 +2,21 @@
 
 #include "app/MainWebviewViewController.h"
 #include "app/MyOrvaneHybridClientAppDelegate.h"
+#include "app/MyTabBarController.h"
 #include "app/Support.h"
 
+#include "platform/device/Device.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/foundation/Value.h"
+
+BaseViewController::BaseViewController() { installNavigationControllerOrientationRules(); }
+
+void BaseViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    // Systems before 7 lay the window out below the status bar; the top constraint is not ours
+    // to move there.
+    if (fnd::Value(dev::Device::systemVersion()).doubleValue() < 7.0) mainWebviewViewControllerTopConstraint.reset();
+}
 
 void BaseViewController::prepareForSegue(ui::StoryboardSegue& segue, const ui::ObjectRef& sender) {
     (void)sender;

@@ -10,26 +10,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPURLResponse.h"
-#include "platform/net/URLCache.h"
 
 #include <optional>
 #include <string_view>
-
-namespace {
-
-constexpr const char* kCommandPath = "geofencing/instore/doAction/";
-constexpr int kCommandTimeOut = 60;
-
-fnd::Value userInfoWithToken(const fnd::Value& token) {
-    if (token.isAbsent()) return {};
-    return fnd::Value::dictionary({{WebServiceManager::kRequestTokenKey, token}});
-}
-
-fnd::Value headerBlock() {
-    return fnd::Value::dictionary({{"appid", "KELP_APP"}, {"clientid", "QRL"}, {"user", ""}, {"password", ""}});
-}
-
-}  // namespace
 
 WebServiceManager& WebServiceManager::sharedWebServiceManager() {
     static WebServiceManager* shared = new WebServiceManager();   // lives to the process end
@@ -38,21 +21,8 @@ WebServiceManager& WebServiceManager::sharedWebServiceManager() {
 
 net::URLRequest WebServiceManager::initializeHttpClient(const std::optional<fnd::Bytes>& body, const std::string& URL,
                                                         int connectionTimeOut) {
-    net::URLCache::shared()->removeAllCachedResponses();
-    net::URLRequest request(URL, net::URLRequestCachePolicy::useProtocolCachePolicy, connectionTimeOut);
-    request.setValue("application/json", "Content-type");
-    request.setValue("application/json", "Accept");
-    request.setHTTPMethod("POST");
-    request.setValue("no-cache", "cache-control");
-    request.setHTTPShouldHandleCookies(true);
-    // Always present, empty while no session is known.
-    request.setValue(gInStoreSessionCookie.get(), "Cookie");
-    if (body) {
-        request.setValue(fnd::format("%lu", static_cast<unsigned long>(body->size())), "Content-Length");
-        request.setHTTPBody(*body);
-    }
-    httpClientRequest = request;
-    return request;
+    httpClientRequest = backend::commandRequest(body, URL, connectionTimeOut);
+    return httpClientRequest;
 }
 
 fnd::Value WebServiceManager::getJSONOutputForData(const fnd::Bytes& data) {
@@ -70,17 +40,7 @@ void WebServiceManager::parseResponseObject(const fnd::Value& /*responseObject*/
         if (!parts.empty() && fnd::text::contains(parts[0], "JSESSIONID")) gInStoreSessionCookie.set(setCookie);
     }
 
-    // A body that does not decode by its charset gives no reply text, so no reply: a damaged
-    // answer is announced as a failure, never as a success with replacement characters in it.
-    fnd::Value reply;
-    if (forOperation) {
-        auto response = forOperation->response();
-        std::optional<std::string> text =
-            net::decodeResponseTextExactly(forOperation->responseData(), response ? response->MIMEType() : "",
-                                           response ? response->textEncodingName() : "");
-        if (text) reply = getJSONOutputForData(fnd::Bytes(text->begin(), text->end()));
-    }
-    fnd::Value response = reply["response"];
+    fnd::Value response = backend::replyOf(forOperation)["response"];
     fnd::Value status = response["statuscode"];
     fnd::Value named = response["cmd"];
     const bool success = status.isString() && status.str() == "200";
@@ -103,7 +63,7 @@ void WebServiceManager::parseResponseObject(const fnd::Value& /*responseObject*/
             sessionId.isString() || sessionId.isNumber() ? std::optional<std::string>(sessionId.stringValue())
                                                          : std::nullopt);
     }
-    fnd::NotificationCenter::defaultCenter().post(*name, object, userInfoWithToken(requestToken));
+    fnd::NotificationCenter::defaultCenter().post(*name, object, backend::userInfoWithToken(requestToken));
 }
 
 WebServiceManager::OperationRef WebServiceManager::send(const Command& command) {
@@ -123,12 +83,12 @@ WebServiceManager::OperationRef WebServiceManager::send(const Command& command) 
     if ((row->fields & backend::kStoreId) && !gInStoreStoreId.empty()) object.set("storeId", gInStoreStoreId);
     object.set("ostype", row->ostype == backend::OsType::Fixed ? std::string("iOS") : utils.osName());
     object.addEntries(command.fields);
-    object.set("header", headerBlock());
+    object.set("header", backend::headerBlock());
 
-    std::string body = fnd::json::write(fnd::Value::dictionary({{"request", object}}), true);
-    std::string url = kInStoreServerRoot.get() + kCommandPath;
-    net::URLRequest request = initializeHttpClient(fnd::Bytes(body.begin(), body.end()), url, kCommandTimeOut);
-    if (command.logsRequest) fnd::log(fnd::format("====REQUEST %@=====", url + body));
+    fnd::Bytes body = backend::envelopeBody(object);
+    std::string url = backend::commandURL();
+    net::URLRequest request = initializeHttpClient(body, url, backend::kCommandTimeOut);
+    if (command.logsRequest) fnd::log(fnd::format("====REQUEST %@=====", url + std::string(body.begin(), body.end())));
 
     const std::string failureName = command.transportFailure.empty()
                                         ? backend::notificationName(row->transportFailureStem, false)
@@ -142,7 +102,7 @@ WebServiceManager::OperationRef WebServiceManager::send(const Command& command) 
         [failureName, logsTimeOut = command.logsTimeOut, token = command.requestToken](const OperationRef&,
                                                                                      const fnd::ErrorRef&) {
             if (logsTimeOut) fnd::log("=======CONNECTION TIMED OUT SERVER DOESNOT RESPOND");
-            fnd::NotificationCenter::defaultCenter().post(failureName, {}, userInfoWithToken(token));
+            fnd::NotificationCenter::defaultCenter().post(failureName, {}, backend::userInfoWithToken(token));
         });
     operation->start();
     return operation;

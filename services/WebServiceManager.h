@@ -7,6 +7,8 @@
 // add their observers before they send.
 #pragma once
 
+#include "services/BackendRequest.h"
+
 #include "platform/foundation/Value.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/URLRequest.h"
@@ -24,7 +26,7 @@ public:
     using OperationRef = std::shared_ptr<net::HTTPRequestOperation>;
 
     // User-info keys that let a caller tell its own replies from others'.
-    static constexpr const char* kRequestTokenKey = "requestToken";   // device-list replies
+    static constexpr const char* kRequestTokenKey = backend::kRequestTokenKey;   // device-list replies
     static constexpr const char* kRequestURLKey = "requestURL";       // search replies
 
     // Created on first use; safe from any thread.

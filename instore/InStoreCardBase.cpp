@@ -1,0 +1,53 @@
+#include "instore/InStoreCardBase.h"
+
+#include "services/WebServiceManager.h"
+
+#include "platform/ui/Image.h"
+
+#include "platform/foundation/Text.h"
+
+namespace {
+
+// A JSON null shows as the empty text; an absent value stays absent.
+fnd::Value emptyForNull(const fnd::Value& v) { return v.isNull() ? fnd::Value("") : v; }
+
+// The backend writes line breaks as a backslash followed by n.
+fnd::Value withLineBreaks(const fnd::Value& v) {
+    return v.isString() ? fnd::Value(fnd::text::replaceAll(v.str(), "\\n", "\n")) : v;
+}
+
+void show(const std::weak_ptr<ui::Label>& outlet, const fnd::Value& text) {
+    if (auto label = outlet.lock()) label->setText(text.stringValue());
+}
+
+}  // namespace
+
+void InStoreCardBase::awakeFromNib() {
+    ui::View::awakeFromNib();
+    std::weak_ptr<InStoreCardBase> weak = weakSelf<InStoreCardBase>();
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        selfAs<InStoreCardBase>(), WebServiceManager::kImageDownloadSuccess, fnd::Value(),
+        [weak](const fnd::Notification& n) {
+            if (auto self = weak.lock()) self->returnedNewImage(n);
+        });
+}
+
+void InStoreCardBase::setCommonCardProperties() {
+    cardName = emptyForNull(cardJson["cardname"]);
+    titleText_ = withLineBreaks(emptyForNull(cardJson["displaytitle"]));
+    subtitleText_ = withLineBreaks(emptyForNull(cardJson["displaysubtitle"]));
+    descriptionText_ = withLineBreaks(emptyForNull(cardJson["displaydescription"]));
+    imageUrl_ = emptyForNull(cardJson["imageurl"]);
+
+    show(titleLabel, titleText_);
+    show(subtitleLabel, subtitleText_);
+    show(descriptionLabel, descriptionText_);
+    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl_.stringValue());
+}
+
+void InStoreCardBase::returnedNewImage(const fnd::Notification& notification) {
+    // A failed download names no URL, so it matches no card.
+    fnd::Value url = notification.object["imageURL"];
+    if (!url.isString() || !imageUrl_.isString() || url.str() != imageUrl_.str()) return;
+    if (auto view = imageView.lock()) view->setImage(notification.object["image"].objectAs<ui::Image>());
+}
