@@ -27,7 +27,7 @@ namespace dev {
 
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
 enum class BackgroundFetchResult { NewData = 0, NoData = 1, Failed = 2 };
-enum class StatusBarStyle { Default = 0, LightContent = 1 };
+enum class StatusBarStyle { Default = 0, LightContent = 1, BlackOpaque = 2 };
 enum class StatusBarAnimation { None = 0, Fade = 1, Slide = 2 };
 enum class InterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
 
