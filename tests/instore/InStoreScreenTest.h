@@ -22,6 +22,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <memory>
+#include <string>
 
 namespace instoretest {
 
@@ -37,14 +38,7 @@ protected:
                                  "Header-Icon-Arrow-Back-White-16-Normal", "Header-Icon-Close-Grey-24-Normal",
                                  "Loader_000.png"})
             ui::Image::registerNamed(name, ui::Size{16, 16});
-        ui::Storyboard::registerScene("InStoreCart", "cart",
-                                      {[](ui::NibLoader& loader) {
-                                           auto cart = loader.make<ui::ViewController>();
-                                           cart->setTitle("cart");
-                                           return cart;
-                                       },
-                                       nullptr,
-                                       {}});
+        registerStandIn("InStoreCart", "cart", "cart");
 
         root = std::make_shared<InStoreViewController>();
         nav = std::make_shared<ui::NavigationController>();
@@ -79,6 +73,17 @@ protected:
         AppTest::TearDown();
     }
 
+    // A plain screen titled `title` in place of a scene another part of the application makes.
+    static void registerStandIn(const std::string& storyboard, const std::string& identifier, std::string title) {
+        ui::Storyboard::registerScene(storyboard, identifier,
+                                      {[title](ui::NibLoader& loader) {
+                                           auto screen = loader.make<ui::ViewController>();
+                                           screen->setTitle(title);
+                                           return screen;
+                                       },
+                                       nullptr,
+                                       {}});
+    }
     static void storeConfig(const fnd::Value& config) {
         fnd::UserDefaults::standard().setObject("inStoreConfigResponse", config);
     }

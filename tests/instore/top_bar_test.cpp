@@ -26,14 +26,7 @@ protected:
         InStoreScreenTest::SetUp();
         gSpecialistRequested = false;
         kInStoreServerRoot.set(backend.baseUrl());
-        ui::Storyboard::registerScene("Scanner", "ScannerController",
-                                      {[](ui::NibLoader& loader) {
-                                           auto scanner = loader.make<ui::ViewController>();
-                                           scanner->setTitle("scanner");
-                                           return scanner;
-                                       },
-                                       nullptr,
-                                       {}});
+        registerStandIn("Scanner", "ScannerController", "scanner");
     }
 
     struct Installed {
