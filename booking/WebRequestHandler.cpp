@@ -63,10 +63,10 @@ fnd::Value WebRequestHandler::getParams(const std::string& cmdType) const {
     return params;
 }
 
-fnd::Value WebRequestHandler::getSchedulesParam(const fnd::Value& scheduleId, const fnd::Value& categoryId,
+fnd::Value WebRequestHandler::getSchedulesParam(const fnd::Value& offerId, const fnd::Value& categoryId,
                                                 const std::string& cmdType) const {
     fnd::Value params = getParams(cmdType);
-    setIfPresent(params, "id", scheduleId);
+    setIfPresent(params, "id", offerId);
     setIfPresent(params, "categoryId", categoryId);
     params.set("scheduleListOnly", "true");
     return params;
@@ -77,11 +77,11 @@ WebRequestHandler::OperationRef WebRequestHandler::getWrokshopAppointments(const
     return sendRequest(getParams(cmdType), Family::List, false, cmdType, requestToken);
 }
 
-WebRequestHandler::OperationRef WebRequestHandler::getSchedules(const fnd::Value& scheduleId,
+WebRequestHandler::OperationRef WebRequestHandler::getSchedules(const fnd::Value& offerId,
                                                                const fnd::Value& categoryId,
                                                                const std::string& cmdType,
                                                                const fnd::Value& requestToken) {
-    return sendRequest(getSchedulesParam(scheduleId, categoryId, cmdType), Family::List, true, cmdType, requestToken);
+    return sendRequest(getSchedulesParam(offerId, categoryId, cmdType), Family::List, true, cmdType, requestToken);
 }
 
 WebRequestHandler::OperationRef WebRequestHandler::registerItem(const RegistrationDataRef& item,

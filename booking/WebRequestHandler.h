@@ -55,7 +55,7 @@ public:
     // The store's offer list: `cmdType` "getScheduledWorkshops" or "getScheduledApointments".
     OperationRef getWrokshopAppointments(const std::string& cmdType, const fnd::Value& requestToken = {});
     // The time slots of one offer (its id and category id; an absent one is left out).
-    OperationRef getSchedules(const fnd::Value& scheduleId, const fnd::Value& categoryId, const std::string& cmdType,
+    OperationRef getSchedules(const fnd::Value& offerId, const fnd::Value& categoryId, const std::string& cmdType,
                               const fnd::Value& requestToken = {});
     // `cmdType` "registerWorkshop" or "registerApointment".
     OperationRef registerItem(const RegistrationDataRef& item, const std::string& cmdType,
@@ -82,7 +82,7 @@ private:
 
     // The six common fields of every booking command; the header block is added at the send.
     fnd::Value getParams(const std::string& cmdType) const;
-    fnd::Value getSchedulesParam(const fnd::Value& scheduleId, const fnd::Value& categoryId,
+    fnd::Value getSchedulesParam(const fnd::Value& offerId, const fnd::Value& categoryId,
                                  const std::string& cmdType) const;
     OperationRef sendRequest(const fnd::Value& params, Family family, bool isScheduleList, const std::string& cmdType,
                              const fnd::Value& requestToken);
