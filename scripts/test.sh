@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= -DCMAKE_C_FLAGS_DEBUG= \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DMYORVANE_SANITIZE=ON -DMYORVANE_TESTS=ON "$@"
+  -DMYORVANE_SANITIZE=ON -DMYORVANE_SHARED=ON -DMYORVANE_TESTS=ON "$@"
 export CCACHE_BASEDIR="$PWD"
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
