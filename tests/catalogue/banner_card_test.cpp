@@ -1,12 +1,16 @@
-// The product banner cards: what they show of the current SKU and its rating, the colour switch through the
-// page's cache and through the server with its failure paths, two pages open at once, and the
-// device-wall twin's plan rows.
+// The product banner cards: what they show of the current SKU, its rating and its pictures, the
+// colour switch through the page's cache and through the server with its failure paths, two pages
+// open at once, and the device-wall twin's plan rows.
 #include "catalogue/InStoreProductBannerViewWall.h"
 #include "catalogue/StarRatingView.h"
-
-#include "tests/catalogue/CatalogueTest.h"
+#include "services/WebServiceManager.h"
 
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/Image.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+#include "tests/catalogue/CatalogueTest.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,29 @@ TEST_F(BannerCardTest, FewerThanTwoColoursShowNoStripAndOneImageNoPageControl) {
     ASSERT_TRUE(banner);
     EXPECT_TRUE(banner->SKUCollectionView->isHidden());
     EXPECT_TRUE(banner->pageControl.lock()->isHidden());
+}
+
+TEST_F(BannerCardTest, ThePagerShowsThePictureOfThePageConfiguredLastAndFollowsTheScroll) {
+    ui::Image::registerNamed("BLK-picture-1", ui::Size{320, 325});
+    ui::Image::registerNamed("BLK-picture-2", ui::Size{320, 325});
+    auto page = openPage(productResponse({{bannerCard(black(), twoColours())}}));
+    auto banner = bannerOf(page);
+    ASSERT_TRUE(banner);
+    auto picture = [&](long item) {
+        auto cell = std::dynamic_pointer_cast<InStoreProductBannerCell>(
+            banner->bannerCollectionView->cellForItemAtIndexPath({0, item}));
+        return cell && cell->backgroundImage->image() ? cell->backgroundImage->image()->name() : std::string();
+    };
+    ASSERT_TRUE(runUntil([&] { return picture(0) == "BLK-picture-1"; }));
+
+    banner->bannerCollectionView->setContentOffset({320, 0});
+    EXPECT_EQ(banner->pageControl.lock()->currentPage(), 1);
+    ASSERT_TRUE(runUntil([&] { return picture(1) == "BLK-picture-2"; }));
+    // A late picture of another page is not taken.
+    fnd::NotificationCenter::defaultCenter().post(
+        WebServiceManager::kImageDownloadSuccess,
+        fnd::Value::dictionary({{"imageURL", "BLK-picture-1"}, {"image", ui::Image::named("BLK-picture-1")}}));
+    EXPECT_EQ(picture(1), "BLK-picture-2");
 }
 
 TEST_F(BannerCardTest, ASwitchAsksTheServerOnceAndTheCacheAfterwards) {
