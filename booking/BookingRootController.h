@@ -2,40 +2,30 @@
 // red bar on every appearance, the start of a new booking (overlay, then the kind's offer list),
 // the offer list's outcome (push the selection screen, or the failure alert), close and cart.
 //
-// Main thread. A root acts only on the outcome of its own pending request: the request carries a
-// token of this screen, and a reply that arrives for an earlier flow, or after a close, is left
-// alone. The observations end when the screen goes.
+// Main thread. A root acts only on the outcome of its own pending request (BookingRequester): a
+// reply that arrives for an earlier flow, or after a close, is left alone. The observations end
+// when the screen goes.
 #pragma once
 
 #include "booking/BookingKind.h"
+#include "booking/BookingRequester.h"
 
-#include "services/CustomActivityIndicatorView.h"
-
-#include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 
 #include <memory>
 #include <string>
 
-class BookingRootController : public ui::ViewController {
+class BookingRootController : public ui::ViewController, public BookingRequester {
 public:
-    explicit BookingRootController(const BookingKind& kind) : kind_(kind) {}
+    explicit BookingRootController(const BookingKind& kind) : BookingRequester(this), kind_(kind) {}
 
     const BookingKind& kind() const { return kind_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    // The loading overlay over the screen's view while the offer list is fetched.
-    CustomActivityIndicatorViewRef customActivityIndicatorView;
-    // The screen's one failure alert, made at the first failure and reused.
-    std::shared_ptr<ui::AlertView> alert;
-
-    void startIndicator();
-    void stopIndicator();
     // Overlay, then the kind's offer list; the request is not kept.
     void startNewBooking();
 
@@ -52,14 +42,9 @@ protected:
     virtual std::string screenTitle() const = 0;
     // The failure text for "WKSP301" on this screen.
     virtual std::string noScheduleText() const = 0;
-    // A scene of the kind's storyboard; null when there is none.
-    ui::ViewControllerRef instantiate(const std::string& identifier) const;
 
 private:
-    fnd::ObserverTokenRef observe(const char* name, void (BookingRootController::*handler)(const fnd::Value&));
-    void showFailure(const fnd::Value& object);
+    void showListFailure(const fnd::Value& object);
 
     const BookingKind& kind_;
-    fnd::Value pendingToken_;
-    fnd::ObserverTokenRef successObserver_, failureObserver_;
 };

@@ -1,0 +1,22 @@
+#include "booking/WorkshopDetailsController.h"
+
+#include "booking/BookingKind.h"
+#include "booking/BookingTexts.h"
+
+WorkshopDetailsController::WorkshopDetailsController() : ScheduleRequester(this, BookingKind::workshops()) {}
+
+void WorkshopDetailsController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    if (selectedWorkshop) {
+        if (auto label = lblTilte.lock()) label->setText(booking::displayText(selectedWorkshop->name));
+        if (auto label = lblDetails.lock()) label->setText(booking::displayText(selectedWorkshop->details));
+    }
+    observeSchedules();
+}
+
+void WorkshopDetailsController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    setTitle(displayTitle);
+}
+
+void WorkshopDetailsController::onScheduleWorkshop(ui::Button&) { askForSchedules(); }
