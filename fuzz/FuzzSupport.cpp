@@ -3,13 +3,18 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace fuzz {
 
 namespace {
+
+// Where a broken invariant is reported: the error output as it was at start, which stays open
+// when the fuzzer closes the application's own output (-close_fd_mask).
+int gReportFd = 2;
 
 std::string& homeSlot() {
     static std::string path;
@@ -25,6 +30,7 @@ void removeHome() {
 
 void setUpProcess() {
     if (!homeSlot().empty()) return;
+    gReportFd = ::dup(2);
     fnd::RunLoop::main();
     fnd::Clock::useManual();
     const char* tmp = std::getenv("TMPDIR");
@@ -65,7 +71,8 @@ std::string_view Input::rest() {
 }
 
 void fail(const std::string& what) {
-    std::fprintf(stderr, "fuzz invariant broken: %s\n", what.c_str());
+    const std::string line = "fuzz invariant broken: " + what + "\n";
+    (void)!::write(gReportFd, line.data(), line.size());
     std::abort();
 }
 

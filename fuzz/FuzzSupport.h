@@ -35,7 +35,8 @@ private:
     std::string_view rest_;
 };
 
-// Stops the process with a message: a broken invariant is a crash for libFuzzer.
+// Stops the process with a message on the error output: a broken invariant is a crash for
+// libFuzzer.
 [[noreturn]] void fail(const std::string& what);
 inline void require(bool condition, const char* what) {
     if (!condition) fail(what);

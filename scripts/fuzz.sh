@@ -34,9 +34,10 @@ for t in $targets; do
   homes=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "$dir")/myorvane-fuzz-XXXXXX")
   seeds=()
   [ -d "$root/fuzz/corpus/$t" ] && seeds=("$root/fuzz/corpus/$t")
-  # Each worker is its own process with its own device home and its own log.
+  # Each worker is its own process with its own device home and its own log; the application's
+  # console output is dropped, the fuzzer's and the sanitizers' reports stay.
   (cd "$dir/logs" && TMPDIR="$homes" "$build/fuzz/fuzz_$t" -jobs="$workers" -workers="$workers" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -max_total_time="$seconds" -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -dict="$root/fuzz/json.dict" -artifact_prefix="$dir/artifacts/" "$dir/corpus" "${seeds[@]}" \
       >/dev/null 2>&1) || true
   rm -rf "$homes"

@@ -5,11 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= -DCMAKE_C_FLAGS_DEBUG= \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DMYORVANE_SANITIZE=ON -DMYORVANE_TESTS=ON "$@"
+  -DMYORVANE_SANITIZE=ON -DMYORVANE_SHARED=ON -DMYORVANE_TESTS=ON "$@"
 export CCACHE_BASEDIR="$PWD"
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
+# CI also runs every fuzz target for a bounded time, before the suite (FUZZ_SECONDS=N asks for it elsewhere too).
+if [ "${CI:-}" = "true" ] || [ -n "${FUZZ_SECONDS:-}" ]; then
+  scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+fi
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir "$build" -j "${JOBS:-$(nproc)}" --output-on-failure --no-tests=error

@@ -5,6 +5,8 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
 
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 Utils& Utils::sharedUtilsManager() {
@@ -25,9 +27,21 @@ std::string Utils::mdn() const {
 }
 
 std::string Utils::deviceCurrentTime() const {
-    fnd::DateFormatter formatter;
-    formatter.setDateFormat(kDeviceTimeFormat);
-    return formatter.stringFromDate(fnd::Clock::now());
+    // One formatter while the device's locale and zone stay the same: making one costs more than
+    // the rest of a backend command. Never destroyed, as readers may run during exit.
+    struct Cached {
+        std::mutex mutex;
+        std::unique_ptr<fnd::DateFormatter> formatter;
+    };
+    static Cached* cached = new Cached();
+    std::lock_guard<std::mutex> lock(cached->mutex);
+    std::unique_ptr<fnd::DateFormatter>& formatter = cached->formatter;
+    if (!formatter || formatter->locale() != fnd::Locale::current() ||
+        formatter->timeZone() != fnd::TimeZone::defaultName()) {
+        formatter = std::make_unique<fnd::DateFormatter>();
+        formatter->setDateFormat(kDeviceTimeFormat);
+    }
+    return formatter->stringFromDate(fnd::Clock::now());
 }
 
 std::string Utils::appVersion() const { return kInStoreProtocolVersion; }

@@ -239,7 +239,12 @@ void Engine::State::startHop(std::unique_ptr<Transfer> t) {
     // already have acted on the first copy (a payment, say).
     const bool idempotent = method == "GET" || method == "HEAD" || method == "OPTIONS" ||
                             method == "PUT" || method == "DELETE" || method == "TRACE";
-    if (!idempotent) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    if (!idempotent) {
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        // Its connection is closed after the answer as well: no other POST may use it, and idle
+        // ones left open made each command's round trip about twice as long.
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
     const bool hasBody = method != "GET" && method != "HEAD" && !r.HTTPBody().empty();
     if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);

@@ -1,5 +1,7 @@
 #include "platform/net/HTTPURLResponse.h"
 
+#include "platform/foundation/Text.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
@@ -7,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <string_view>
 
 namespace net {
 
@@ -74,6 +77,12 @@ std::optional<std::string> decode(const fnd::Bytes& body, const std::string& mim
     std::string out;
     if (body.empty()) return out;
     const char* fallback = charset.empty() && mimeType.rfind("text/", 0) == 0 ? "ISO-8859-1" : "UTF-8";
+    // Well-formed UTF-8 read as UTF-8 comes out as it went in, so only other charsets and broken
+    // bytes go through the converter (large replies are mostly the former).
+    const std::string name = lowered(charset);
+    const bool readAsUtf8 = charset.empty() ? std::string_view(fallback) == "UTF-8" : name == "utf-8" || name == "utf8";
+    const std::string_view raw(reinterpret_cast<const char*>(body.data()), body.size());
+    if (readAsUtf8 && fnd::text::isValidUtf8(raw)) return std::string(raw);
     for (const char* name : {charset.empty() ? fallback : charset.c_str(), fallback}) {
         switch (convertToUtf8(name, body, out, exact)) {
             case Conversion::done: return out;

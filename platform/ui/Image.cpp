@@ -184,9 +184,9 @@ fnd::Bytes Image::pngRepresentation() const {
     image.height = static_cast<png_uint_32>(pixelHeight_);
     image.format = PNG_FORMAT_RGBA;
     image.flags = PNG_IMAGE_FLAG_FAST;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels->data(), 0, nullptr)) return {};
-    fnd::Bytes out(size);
+    // One pass into room for the largest result: asking for the size first would compress twice.
+    fnd::Bytes out(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = out.size();
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels->data(), 0, nullptr)) return {};
     out.resize(size);
     return out;

@@ -1,0 +1,3 @@
+#include "instore/InStoreRotationController.h"
+
+void InStoreRotationController::viewDidLoad() { ui::ViewController::viewDidLoad(); }
