@@ -95,7 +95,7 @@ void BookedListController::onTouchItem(ui::Button& sender) {
     auto summary = std::dynamic_pointer_cast<WorkshopSummaryController>(kind().instantiate(kind().summaryIdentifier));
     auto navigation = navigationController();
     if (!summary || !navigation) return;
-    summary->setDisplayTitle(kind().summaryTitle ? kind().summaryTitle : displayTitle);
+    summary->displayTitle = kind().summaryTitle ? kind().summaryTitle : displayTitle;
     summary->setRegistrationData(record);
     navigation->pushViewController(summary, true);
 }

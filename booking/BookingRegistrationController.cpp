@@ -24,7 +24,7 @@ std::string textOf(const std::weak_ptr<ui::TextField>& outlet) {
 }  // namespace
 
 void BookingRegistrationController::viewDidLoad() {
-    ui::ViewController::viewDidLoad();
+    InStoreBackController::viewDidLoad();
     const struct {
         std::weak_ptr<ui::TextField>& field;
         const char* key;
@@ -37,11 +37,6 @@ void BookingRegistrationController::viewDidLoad() {
                          ui::ControlEvent::EditingChanged);
         field->setDelegate(selfAs<ui::TextFieldDelegate>());
     }
-}
-
-void BookingRegistrationController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    setTitle(displayTitle);
 }
 
 void BookingRegistrationController::onChangedText(ui::TextField&) {
@@ -106,7 +101,7 @@ void BookingRegistrationController::onReview(ui::Button&) {
         registrationData->setMdn(mdn);
         registrationData->setEventMDN(mdn);
         review->setRegistrationData(registrationData);
-        review->setDisplayTitle(title());
+        review->displayTitle = title();
         navigation->pushViewController(review, true);
     }
     if (label) {

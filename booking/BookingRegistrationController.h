@@ -6,17 +6,18 @@
 #include "booking/BookingKind.h"
 #include "booking/RegistrationData.h"
 
+#include "instore/InStoreBackAndCloseControllers.h"
+
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 
-class BookingRegistrationController : public ui::ViewController,
+class BookingRegistrationController : public InStoreBackController,
                                       public ui::TextFieldDelegate,
                                       public ui::AlertViewDelegate {
 public:
@@ -34,12 +35,9 @@ public:
 
     // Set by the schedule screen before the push: the booking with its slot and offer.
     RegistrationDataRef registrationData;
-    std::string displayTitle;
     void setRegistrationData(RegistrationDataRef data) { registrationData = std::move(data); }
-    void setDisplayTitle(std::string title) { displayTitle = std::move(title); }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     // After every edit of a field: Review is enabled (red) while the first name and the e-mail
     // address are both filled in, else disabled (grey).

@@ -22,7 +22,7 @@ void show(const std::weak_ptr<ui::Label>& outlet, const std::string& text) {
 BookingReviewController::BookingReviewController(const BookingKind& kind) : BookingRequester(this), kind_(kind) {}
 
 void BookingReviewController::viewDidLoad() {
-    ui::ViewController::viewDidLoad();
+    InStoreBackController::viewDidLoad();
     if (registrationData) {
         using booking::displayText;
         const RegistrationData& r = *registrationData;
@@ -39,11 +39,6 @@ void BookingReviewController::viewDidLoad() {
     observeReply(kind_.cancelSuccessNotification, &BookingReviewController::cancelSucccess);
     observeReply(kind_.cancelFailureNotification, &BookingReviewController::cancelFailed);
     if (auto box = btnCheckBox.lock()) booking::setGreyFrame(*box);
-}
-
-void BookingReviewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    setTitle(displayTitle);
 }
 
 long BookingReviewController::submitState() const {

@@ -11,11 +11,12 @@
 #include "booking/BookingRequester.h"
 #include "booking/RegistrationData.h"
 
+#include "instore/InStoreBackAndCloseControllers.h"
+
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
 
 #include "platform/foundation/Value.h"
 
@@ -23,7 +24,7 @@
 #include <string>
 #include <utility>
 
-class BookingReviewController : public ui::ViewController, public BookingRequester, public ui::AlertViewDelegate {
+class BookingReviewController : public InStoreBackController, public BookingRequester, public ui::AlertViewDelegate {
 public:
     // Submit button tags.
     static constexpr long kNew = 0;
@@ -39,9 +40,7 @@ public:
 
     // Set by the attendee form before the push.
     RegistrationDataRef registrationData;
-    std::string displayTitle;
     void setRegistrationData(RegistrationDataRef data) { registrationData = std::move(data); }
-    void setDisplayTitle(std::string title) { displayTitle = std::move(title); }
 
     std::weak_ptr<ui::Label> lblHeader, lblHeaderDetails, lblWorkshopTitle, lblAtendeName, lblAtendeMDN, lblEmail,
         lblDate, lblTime, lblLocation;
@@ -49,7 +48,6 @@ public:
     std::weak_ptr<ui::ScrollView> scrollView;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     // Registers (New, Failed), or asks to cancel the registration (Registered).
     void onSubmit(ui::Button& sender);

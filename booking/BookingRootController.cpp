@@ -6,32 +6,26 @@
 #include "booking/WebRequestHandler.h"
 #include "booking/WorkshopModel.h"
 
-#include "platform/ui/Color.h"
+#include "instore/InStoreStyle.h"
+
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Storyboard.h"
 
 #include "platform/foundation/Log.h"
 
-namespace {
-
-ui::ColorRef inStoreRed() { return ui::Color::colorWithRed(0.929, 0.110, 0.141, 1); }
-
-}  // namespace
-
 void BookingRootController::viewDidLoad() {
-    ui::ViewController::viewDidLoad();
+    InStoreMasterController::viewDidLoad();
     observeReply(kind_.successNotification, &BookingRootController::requestSucccess);
     observeReply(kind_.failureNotification, &BookingRootController::requestFailed);
 }
 
 void BookingRootController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
+    InStoreMasterController::viewWillAppear(animated);
     if (auto navigation = navigationController()) {
         const ui::NavigationBarRef& bar = navigation->navigationBar();
-        bar->setTintColor(inStoreRed());
-        bar->setBarTintColor(inStoreRed());
+        bar->setTintColor(InStoreStyle::red());
+        bar->setBarTintColor(InStoreStyle::red());
         bar->setTranslucent(false);
     }
     navigationItem()->setTitle(screenTitle());
@@ -70,7 +64,7 @@ void BookingRootController::requestSucccess(const fnd::Value& object) {
     if (!selection || !navigation) return;
     selection->setMList(offers);
     selection->setStoreLocation(booking::storeAddressLine(location));
-    selection->setDisplayTitle(screenTitle());
+    selection->displayTitle = screenTitle();
     navigation->pushViewController(selection, true);
 }
 
@@ -88,9 +82,3 @@ void BookingRootController::showListFailure(const fnd::Value& object) {
 }
 
 void BookingRootController::close() { booking::closeFlow(*this); }
-
-void BookingRootController::onCart() {
-    auto storyboard = ui::Storyboard::storyboardWithName("InStoreCart");
-    if (auto cart = storyboard ? storyboard->instantiateViewControllerWithIdentifier("cart") : nullptr)
-        presentViewController(cart, true);
-}

@@ -10,14 +10,15 @@
 #include "booking/BookingKind.h"
 #include "booking/BookingRequester.h"
 
-#include "platform/ui/ViewController.h"
+#include "instore/InStoreMasterController.h"
+
 
 #include "platform/foundation/Value.h"
 
 #include <memory>
 #include <string>
 
-class BookingRootController : public ui::ViewController, public BookingRequester {
+class BookingRootController : public InStoreMasterController, public BookingRequester {
 public:
     explicit BookingRootController(const BookingKind& kind) : BookingRequester(this), kind_(kind) {}
 
@@ -35,7 +36,6 @@ public:
 
     // The screen that presented the booking flow dismisses it.
     void close();
-    void onCart();
 
 protected:
     // The title the bar shows, and the one handed to the selection screen.

@@ -12,13 +12,8 @@
 #include "platform/foundation/Format.h"
 
 void BookingScheduleController::viewDidLoad() {
-    ui::ViewController::viewDidLoad();
+    InStoreBackController::viewDidLoad();
     if (workshop) mList = workshop->mScheduleList;
-}
-
-void BookingScheduleController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    setTitle(displayTitle);
 }
 
 long BookingScheduleController::numberOfSectionsInTableView(ui::TableView&) { return 1; }
@@ -87,7 +82,7 @@ void BookingScheduleController::onTouchItem(ui::Button& sender) {
     auto form = std::dynamic_pointer_cast<BookingRegistrationController>(kind_.instantiate(kind_.registrationIdentifier));
     auto navigation = navigationController();
     if (!form || !navigation) return;
-    form->setDisplayTitle(title());
+    form->displayTitle = title();
     form->setRegistrationData(booking);
     navigation->pushViewController(form, true);
 }

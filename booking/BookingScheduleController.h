@@ -7,10 +7,11 @@
 #include "booking/BookingKind.h"
 #include "booking/WorkshopModel.h"
 
+#include "instore/InStoreBackAndCloseControllers.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 
 #include "platform/foundation/Value.h"
 
@@ -18,7 +19,7 @@
 #include <string>
 #include <utility>
 
-class BookingScheduleController : public ui::ViewController,
+class BookingScheduleController : public InStoreBackController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
 public:
@@ -33,16 +34,13 @@ public:
     // Set by the screen that asked for the slots, before the push.
     WorkshopModelRef workshop;
     std::string storeLocation;
-    std::string displayTitle;
     void setWorkshop(WorkshopModelRef item) { workshop = std::move(item); }
     void setStoreLocation(std::string location) { storeLocation = std::move(location); }
-    void setDisplayTitle(std::string title) { displayTitle = std::move(title); }
 
     // Of ScheduleItem: the offer's slot list at load.
     fnd::Value mList = fnd::Value::array();
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     // One section: the header, then one row per slot.
     long numberOfSectionsInTableView(ui::TableView& tableView) override;

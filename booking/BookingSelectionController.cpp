@@ -27,17 +27,12 @@ enum SizingKind { kWorkshopHeader, kWorkshopRow, kAppointmentRow };
 }  // namespace
 
 void BookingSelectionController::viewDidLoad() {
-    ui::ViewController::viewDidLoad();
+    InStoreBackController::viewDidLoad();
     if (auto navigation = navigationController()) {
         const ui::NavigationBarRef& bar = navigation->navigationBar();
         if (auto item = bar->topItem()) item->setTitle("");
         bar->setTintColor(ui::Color::whiteColor());
     }
-}
-
-void BookingSelectionController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    setTitle(displayTitle);
 }
 
 WorkshopModelRef BookingSelectionController::itemAtRow(long row) const {
@@ -132,7 +127,7 @@ void WorkshopSelectionController::onTouchItem(ui::Button& sender) {
     if (!details || !navigation) return;
     details->setSelectedWorkshop(selectedWorkshop);
     details->setStoreLocation(storeLocation);
-    details->setDisplayTitle(title());
+    details->displayTitle = title();
     navigation->pushViewController(details, true);
 }
 

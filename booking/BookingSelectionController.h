@@ -9,10 +9,11 @@
 #include "booking/SelectionCells.h"
 #include "booking/WorkshopModel.h"
 
+#include "instore/InStoreBackAndCloseControllers.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 
 #include "platform/foundation/Value.h"
 
@@ -20,7 +21,7 @@
 #include <string>
 #include <utility>
 
-class BookingSelectionController : public ui::ViewController,
+class BookingSelectionController : public InStoreBackController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
 public:
@@ -32,16 +33,13 @@ public:
     fnd::Value mList = fnd::Value::array();
     // The store-address line of the offer list's location, handed on to the slot screens.
     std::string storeLocation;
-    std::string displayTitle;
     // The offer of the last tapped row.
     WorkshopModelRef selectedWorkshop;
 
     void setMList(fnd::Value list) { mList = std::move(list); }
     void setStoreLocation(std::string location) { storeLocation = std::move(location); }
-    void setDisplayTitle(std::string title) { displayTitle = std::move(title); }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     // One section: the header, then one row per offer.
     long tableViewNumberOfRowsInSection(ui::TableView& tableView, long section) override;

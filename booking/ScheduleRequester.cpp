@@ -68,7 +68,7 @@ void ScheduleRequester::requestSucccess(const fnd::Value& object) {
     if (!item || !schedule || !navigation) return;
     schedule->setWorkshop(item);
     schedule->setStoreLocation(scheduledStoreLocation());
-    schedule->setDisplayTitle(asking.title());
+    schedule->displayTitle = asking.title();
     if (auto workshop = std::dynamic_pointer_cast<WorkshopScheduleController>(schedule))
         workshop->setCategoryName(booking::displayText(item->name));
     navigation->pushViewController(schedule, true);

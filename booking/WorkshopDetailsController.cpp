@@ -6,17 +6,12 @@
 WorkshopDetailsController::WorkshopDetailsController() : ScheduleRequester(this, BookingKind::workshops()) {}
 
 void WorkshopDetailsController::viewDidLoad() {
-    ui::ViewController::viewDidLoad();
+    InStoreBackController::viewDidLoad();
     if (selectedWorkshop) {
         if (auto label = lblTilte.lock()) label->setText(booking::displayText(selectedWorkshop->name));
         if (auto label = lblDetails.lock()) label->setText(booking::displayText(selectedWorkshop->details));
     }
     observeSchedules();
-}
-
-void WorkshopDetailsController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    setTitle(displayTitle);
 }
 
 void WorkshopDetailsController::onScheduleWorkshop(ui::Button&) { askForSchedules(); }

@@ -6,15 +6,16 @@
 #include "booking/ScheduleRequester.h"
 #include "booking/WorkshopModel.h"
 
+#include "instore/InStoreBackAndCloseControllers.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 
-class WorkshopDetailsController : public ui::ViewController, public ScheduleRequester {
+class WorkshopDetailsController : public InStoreBackController, public ScheduleRequester {
 public:
     WorkshopDetailsController();
 
@@ -23,13 +24,10 @@ public:
     // Set by the workshop list before the push.
     WorkshopModelRef selectedWorkshop;
     std::string storeLocation;
-    std::string displayTitle;
     void setSelectedWorkshop(WorkshopModelRef workshop) { selectedWorkshop = std::move(workshop); }
     void setStoreLocation(std::string location) { storeLocation = std::move(location); }
-    void setDisplayTitle(std::string title) { displayTitle = std::move(title); }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     // The schedule button.
     void onScheduleWorkshop(ui::Button& sender);

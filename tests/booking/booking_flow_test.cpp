@@ -17,19 +17,18 @@
 #include "services/CustomActivityIndicatorView.h"
 #include "services/InStoreGlobals.h"
 
-#include "platform/device/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TestDriver.h"
-#include "platform/ui/Window.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 
+#include "tests/booking/BookingScreensTest.h"
 #include "tests/support/InStoreBackend.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ValuePrinter.h"
@@ -91,25 +90,11 @@ const Kind kAppointments{"appointments", "Appointments", "NoAppointmentsControll
                          "You have been succeesfully enrolled in the following appointment.", false};
 const Kind* const kKinds[] = {&kWorkshops, &kAppointments};
 
-class BookingFlowTest : public testsupport::AppTest {
+class BookingFlowTest : public BookingScreensTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
+        BookingScreensTest::SetUp();
         fnd::TimeZone::setDefault(kZone);
-        kInStoreServerRoot.set(backend.baseUrl());
-        gInStoreStoreId = "1234";
-        gInStoreCustomerInfo = fnd::json::parse(R"({"firstname":"Ana","lastname":"Lee","emailid":"ana@example.com"})");
-        dev::Device::update([](dev::DeviceFacts& f) {
-            f.carrierToken = fnd::Bytes{'5', '5', '5', '0', '0', '0', '1', '1', '1', '1'};
-        });
-        window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
-        home = std::make_shared<ui::ViewController>();
-        window->setRootViewController(home);
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        window->setHidden(true);
-        AppTest::TearDown();
     }
 
     std::shared_ptr<ui::ViewController> top() const {
@@ -178,10 +163,6 @@ protected:
         return topAs<BookingReviewController>();
     }
 
-    InStoreBackend backend;
-    ui::WindowRef window;
-    std::shared_ptr<ui::ViewController> home;
-    ui::TestDriver driver;
 };
 
 std::string text(const std::weak_ptr<ui::Label>& label) { return label.lock()->text(); }
