@@ -1,6 +1,7 @@
 // Base of the four roots of a booking flow (the booked lists and the empty screens): the in-store
 // red bar on every appearance, the start of a new booking (overlay, then the kind's offer list),
-// the offer list's outcome (push the selection screen, or the failure alert), close and cart.
+// the offer list's outcome (push the selection screen, or the failure alert) and close; the cart
+// button is the in-store master's.
 //
 // Main thread. A root acts only on the outcome of its own pending request (BookingRequester): a
 // reply that arrives for an earlier flow, or after a close, is left alone. The observations end
