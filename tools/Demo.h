@@ -1,11 +1,13 @@
-// The demo store visit: stand-in servers of the carrier on loopback ports, the application
-// launched against them, and a visit played through the simulated phone one step at a time.
-// After each step the screen is printed as the window's outline, with the requests the servers
-// received during the step. Main thread.
+// The demo store visit: the demo store's stand-ins on loopback ports, the application launched
+// against them, and a visit played through the simulated phone one step at a time, each step
+// checking what the screen and the servers show. After each step the screen is printed as the
+// window's outline, with the requests the servers received during the step. Main thread.
 #pragma once
 
+#include "tools/DemoStore.h"
+#include "tools/Phone.h"
+
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,9 @@ namespace tool {
 class DemoVisit {
 public:
     DemoVisit();
-    ~DemoVisit();
-    // Plays every step; 0 when each saw what it expected.
+    // Plays every step; 0 when each saw what it expected, 1 when one did not (the later steps,
+    // which build on it, are not played).
     int run();
-
-    struct Servers;
 
 private:
     struct Step {
@@ -26,11 +26,11 @@ private:
         // Plays the step; false with `why` set when the screen or the servers show something else.
         std::function<bool(std::string& why)> play;
     };
+    void step(std::string title, std::function<bool(std::string& why)> play);
     void addSteps();
-    void printRequests();
-    void printScreen();
 
-    std::unique_ptr<Servers> servers_;
+    DemoStore store_;
+    Phone phone_;
     std::vector<Step> steps_;
 };
 

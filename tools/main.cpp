@@ -6,15 +6,18 @@
 //       screen whenever it changes.
 //   myorvane demo
 //       Plays the demo store visit against stand-in servers of its own on loopback ports.
+//   myorvane run FILE
+//       Plays the visit written in the scenario file against the same stand-ins.
 #include "tools/Demo.h"
+#include "tools/Phone.h"
+#include "tools/Scenario.h"
+#include "tools/ScenarioRun.h"
 #include "tools/Settings.h"
 
 #include "app/Main.h"
 #include "app/MyOrvaneHybridClientAppDelegate.h"
 
 #include "platform/device/Application.h"
-#include "platform/ui/TestDriver.h"
-#include "platform/ui/Window.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -32,7 +35,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: myorvane [--settings FILE] [--account-root URL] [--instore-root URL]\n"
                  "                [--gateway-root URL] [--home DIR]\n"
-                 "       myorvane demo\n");
+                 "       myorvane demo\n"
+                 "       myorvane run FILE\n");
 }
 
 // SIGINT and SIGTERM stop the main run loop; a thread waits for them, so nothing runs in a
@@ -56,37 +60,49 @@ std::string makeTemporaryHome() {
     return pattern;
 }
 
-int runDemo() {
+// Plays a visit in a device home of its own, removed afterwards.
+template <class Play>
+int inTemporaryHome(Play play) {
     std::string home = makeTemporaryHome();
     if (home.empty()) {
         std::fprintf(stderr, "myorvane: cannot make a device home under /tmp\n");
         return 1;
     }
     fnd::Home::setPath(home);
-    int status;
-    {
-        tool::DemoVisit visit;
-        status = visit.run();
-    }
+    int status = play();
     (void)fnd::files::remove(home);
     return status;
+}
+
+int runDemo() {
+    return inTemporaryHome([] {
+        tool::DemoVisit visit;
+        return visit.run();
+    });
+}
+
+int runScenario(const std::string& path) {
+    tool::Scenario scenario;
+    std::string error;
+    if (!tool::readScenario(path, scenario, error)) {
+        std::fprintf(stderr, "myorvane: %s\n", error.c_str());
+        return 2;
+    }
+    return inTemporaryHome([&] { return tool::playScenario(scenario, MYORVANE_DEMO_DATA); });
 }
 
 int runApplication(const tool::ServerRoots& roots, const std::string& home) {
     fnd::Home::setPath(home);
     tool::applyServerRoots(roots);
-    dev::Application::sharedApplication().setAutoAnswerUserNotificationSettings(true);
+    tool::prepareSimulatedPhone();
     auto app = startApplication();
     // The screen as the platform's outline, printed when it has changed.
     std::string shown;
     auto timer = fnd::Timer::scheduled(1.0, true, [&](fnd::Timer&) {
-        if (!app->window) return;
-        ui::OutlineOptions options;
-        options.frames = false;
-        std::string outline = ui::TestDriver(app->window).outline(options);
-        if (outline == shown) return;
+        std::string outline = tool::describeScreen(app);
+        if (outline.empty() || outline == shown) return;
         shown = outline;
-        std::printf("---- screen ----\n%s\n", outline.c_str());
+        std::printf("---- screen ----\n%s", outline.c_str());
         std::fflush(stdout);
     });
     fnd::RunLoop::main().run();
@@ -109,6 +125,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         return runDemo();
+    }
+    if (argc >= 2 && std::string(argv[1]) == "run") {
+        if (argc != 3) {
+            usage();
+            return 2;
+        }
+        return runScenario(argv[2]);
     }
 
     tool::ServerRoots roots;

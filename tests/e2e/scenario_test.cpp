@@ -1,0 +1,131 @@
+// The scenario reader of `myorvane run`: what each kind of line becomes, and the error, naming
+// the file and line, that a malformed scenario gives.
+#include "tools/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tool::ScenarioStep;
+using Kind = ScenarioStep::Kind;
+
+TEST(ScenarioTest, EachKindOfLineBecomesItsStep) {
+    const std::string text =
+        "\xEF\xBB\xBF# a visit\n"
+        "\n"
+        "task 10020 {\"systemFlagsVO\": {\"geofencingEnabled\": \"Y\"}}\r\n"
+        "task 10058\n"
+        "location in-use\n"
+        "beacons 99/9 5/1@-75\t7/3@0\n"
+        "beacons none\n"
+        "tap Scan & Pay\n"
+        "tap tag 12\n"
+        "tap \"tag 12\"\n"
+        "tap tagline\n"
+        "type \"  two  spaces \"\n"
+        "   return   \n"
+        "alert Ok\n"
+        "wait 2.5\n"
+        "scan ../data/barcode-ean13.png\n"
+        "expect Welcome back, Jordan.\n";
+    tool::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(tool::parseScenario(text, "v.visit", scenario, error)) << error;
+
+    struct Expected {
+        Kind kind;
+        int line;
+        std::string text;
+        long number;
+    } expected[] = {
+        {Kind::Task, 3, R"({"systemFlagsVO": {"geofencingEnabled": "Y"}})", 10020},
+        {Kind::Task, 4, "{}", 10058},
+        {Kind::Location, 5, "", 0},
+        {Kind::Beacons, 6, "", 0},
+        {Kind::Beacons, 7, "", 0},
+        {Kind::Tap, 8, "Scan & Pay", 0},
+        {Kind::TapTag, 9, "", 12},
+        {Kind::Tap, 10, "tag 12", 0},
+        {Kind::Tap, 11, "tagline", 0},
+        {Kind::Type, 12, "  two  spaces ", 0},
+        {Kind::Return, 13, "", 0},
+        {Kind::Alert, 14, "Ok", 0},
+        {Kind::Wait, 15, "", 0},
+        {Kind::Scan, 16, "../data/barcode-ean13.png", 0},
+        {Kind::Expect, 17, "Welcome back, Jordan.", 0},
+    };
+    ASSERT_EQ(scenario.steps.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const ScenarioStep& step = scenario.steps[i];
+        SCOPED_TRACE(step.source);
+        EXPECT_EQ(step.kind, expected[i].kind);
+        EXPECT_EQ(step.line, expected[i].line);
+        EXPECT_EQ(step.text, expected[i].text);
+        EXPECT_EQ(step.number, expected[i].number);
+    }
+    EXPECT_EQ(scenario.steps[2].location, "in-use");
+    const std::vector<ScenarioStep::Beacon> beacons{{99, 9, -60}, {5, 1, -75}, {7, 3, 0}};
+    EXPECT_EQ(scenario.steps[3].beacons, beacons);
+    EXPECT_TRUE(scenario.steps[4].beacons.empty());
+    EXPECT_EQ(scenario.steps[12].seconds, 2.5);
+    EXPECT_EQ(scenario.steps[10].source, "return");
+}
+
+TEST(ScenarioTest, AMalformedScenarioNamesItsFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"dance\n", "s.visit:1: unknown step \"dance\"; a step is one of task, location, beacons, tap, type, return, "
+                    "alert, wait, scan, expect"},
+        {"Tap Home\n", "s.visit:1: unknown step \"Tap\"; a step is one of task, location, beacons, tap, type, return, "
+                       "alert, wait, scan, expect"},
+        // Comments and blank lines count as lines.
+        {"# one\n\n  # three\ntask\n", "s.visit:4: task needs a task code, e.g. task 10020 {}"},
+        {"task ten {}\n", "s.visit:1: \"ten\" is not a task code"},
+        {"task -5\n", "s.visit:1: \"-5\" is not a task code"},
+        {"task 10020 {\"systemFlagsVO\": \n", "s.visit:1: the JSON of task 10020 does not parse"},
+        {"location sometimes\n", "s.visit:1: location takes always, in-use or denied"},
+        {"beacons\n", "s.visit:1: beacons needs the beacons in range (ZONE/ID[@RSSI] ...) or none"},
+        {"beacons 5\n", "s.visit:1: \"5\" is not a beacon (ZONE/ID or ZONE/ID@RSSI, e.g. 5/1@-60)"},
+        {"beacons 5/1@loud\n", "s.visit:1: \"5/1@loud\" is not a beacon (ZONE/ID or ZONE/ID@RSSI, e.g. 5/1@-60)"},
+        {"beacons 5@-60/1\n", "s.visit:1: \"5@-60/1\" is not a beacon (ZONE/ID or ZONE/ID@RSSI, e.g. 5/1@-60)"},
+        {"beacons 99/9 256/1\n", "s.visit:1: \"256/1\": zone and beacon id go from 0 to 255"},
+        {"beacons 5/1@-128\n", "s.visit:1: \"5/1@-128\": the signal strength goes from -127 to 0"},
+        {"beacons 5/1@3\n", "s.visit:1: \"5/1@3\": the signal strength goes from -127 to 0"},
+        {"tap\n", "s.visit:1: tap needs the text of what to tap, or \"tag N\""},
+        {"tap \"\"\n", "s.visit:1: tap needs the text of what to tap, or \"tag N\""},
+        {"tap tag twelve\n",
+         "s.visit:1: tap tag needs a whole number, e.g. tap tag 12 (to tap a text \"tag ...\", quote it)"},
+        {"type\n", "s.visit:1: type needs the text to type"},
+        {"alert\n", "s.visit:1: alert needs the title of the alert's button"},
+        {"scan\n", "s.visit:1: scan needs an image file"},
+        {"expect\n", "s.visit:1: expect needs the text expected on screen"},
+        {"return now\n", "s.visit:1: return takes nothing after it"},
+        {"wait\n", "s.visit:1: wait takes a number of seconds above 0 and at most 60"},
+        {"wait 0\n", "s.visit:1: wait takes a number of seconds above 0 and at most 60"},
+        {"wait 60.5\n", "s.visit:1: wait takes a number of seconds above 0 and at most 60"},
+        {"wait 2s\n", "s.visit:1: wait takes a number of seconds above 0 and at most 60"},
+        {"wait nan\n", "s.visit:1: wait takes a number of seconds above 0 and at most 60"},
+        {"", "s.visit: the scenario has no steps"},
+        {"# only a comment\n\n", "s.visit: the scenario has no steps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        tool::Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(tool::parseScenario(c.text, "s.visit", scenario, error));
+        // The JSON reader adds its own reason after the line's message.
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+    }
+
+    tool::Scenario scenario;
+    std::string error;
+    EXPECT_FALSE(tool::readScenario("/nonexistent/visit", scenario, error));
+    EXPECT_EQ(error, "/nonexistent/visit: cannot read the scenario");
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The demo store: stand-ins of the carrier's servers on loopback ports, scripted with one store
+// (its configuration, zones, home cards, products with their pictures, device lists and booking
+// slots), the account web application's start page, a search service over the store's catalogue,
+// a data-meter gateway and an image host.
+//
+// Every reply text is built in the constructor, before the application can ask anything; the
+// servers' connection threads only read it. Main thread for everything else.
+#pragma once
+
+#include "tools/Settings.h"
+
+#include "tests/support/AccountWebServer.h"
+#include "tests/support/DataMeterGateway.h"
+#include "tests/support/ImageHost.h"
+#include "tests/support/InStoreBackend.h"
+#include "tests/support/SearchService.h"
+
+#include "platform/device/BeaconRegion.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// A beacon of the demo store: its zone type and beacon id (the minor value's two bytes) and how
+// strongly the phone hears it.
+struct StoreBeacon {
+    int zone = 0;
+    int id = 0;
+    long rssi = -60;
+};
+
+class DemoStore {
+public:
+    // The store id is the major value of every beacon of the store.
+    static constexpr int kStoreId = 2408;
+    static constexpr const char* kStoreName = "Orvane Market Street";
+    static constexpr const char* kWelcome = "Welcome to Orvane Market Street";
+    static constexpr const char* kMdn = "4155550123";
+
+    DemoStore();
+    ~DemoStore();
+    DemoStore(const DemoStore&) = delete;
+    DemoStore& operator=(const DemoStore&) = delete;
+
+    ServerRoots roots() const;
+    static dev::Beacon beacon(const StoreBeacon& beacon);
+
+    // The requests the stand-ins received since the last call, one line each, in order per server.
+    std::vector<std::string> takeNewRequests();
+
+    testsupport::AccountWebServer account;
+    testsupport::InStoreBackend backend;
+    testsupport::SearchService search;
+    testsupport::DataMeterGateway gateway;
+    testsupport::ImageHost images;
+
+private:
+    // A catalogue entry as the search service knows it.
+    struct Listing {
+        std::string name, lowercaseName, productId, price, thumbnail;
+    };
+
+    testsupport::Reply answerCommand(const testsupport::RecordedRequest& request) const;
+    testsupport::Reply answerSuggestions(const testsupport::RecordedRequest& request) const;
+    testsupport::Reply answerResults(const testsupport::RecordedRequest& request) const;
+    std::vector<const Listing*> matching(const testsupport::RecordedRequest& request) const;
+    void addImages();
+    void buildReplies();
+    // Replaces "{images}", "{search}" and "{backend}" with the servers' roots.
+    std::string withHosts(std::string text) const;
+
+    std::string entryReply_;
+    std::map<int, std::string> zoneReplies_;
+    // "sku:<sku>", "upc:<upc>" and "accid:<product id>" -> the product page's reply.
+    std::map<std::string, std::string> productReplies_;
+    std::string linesReply_, devicesReply_, workshopsReply_, appointmentsReply_;
+    std::vector<Listing> listings_;
+    std::map<const testsupport::LoopbackServer*, std::size_t> reported_;
+};
+
+}  // namespace tool

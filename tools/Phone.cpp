@@ -1,0 +1,343 @@
+#include "tools/Phone.h"
+
+#include "app/Main.h"
+#include "app/MainWebviewViewController.h"
+#include "app/MyOrvaneHybridClientAppDelegate.h"
+#include "instore/InStoreViewController.h"
+#include "instore/InStoreVisit.h"
+
+#include "platform/device/Application.h"
+#include "platform/device/BeaconSource.h"
+#include "platform/device/Camera.h"
+#include "platform/ui/HTMLText.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace tool {
+
+namespace {
+
+// How often the phone's radio reports the beacons it ranges.
+constexpr double kRangingInterval = 1.0;
+// How long an action is given to show before the next one.
+constexpr double kSettleSeconds = 0.5;
+
+ui::TextFieldRef editingField(const ui::TestDriver& driver) {
+    auto fields = driver.findAll<ui::TextField>();
+    for (auto& field : fields)
+        if (field->isEditing()) return field;
+    return fields.empty() ? nullptr : fields.front();
+}
+
+// The in-store view slid up over the web client, or a screen presented over the whole window.
+bool webClientCovered(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app) {
+    auto root = gInStoreRootController.lock();
+    if (root && root->parentViewController() && root->view()->frame().y() == 0) return true;
+    auto window = app ? app->window : nullptr;
+    auto windowRoot = window ? window->rootViewController() : nullptr;
+    return windowRoot && windowRoot->presentedViewController();
+}
+
+// The account page's text as a person reads it.
+std::string accountPageText(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app) {
+    auto client = app ? app->mainWebviewViewController() : nullptr;
+    if (!client || !client->webview || client->webview->pageText().empty()) return {};
+    return ui::plainTextFromHTML(client->webview->pageText());
+}
+
+struct OutlineNode {
+    std::string content;   // the class name and what the view shows, without the frame
+    double x = 0, y = 0;
+    std::vector<OutlineNode> children;
+};
+
+// Splits "Label "Hi" (0 10; 320 20)" into the content and the frame's origin.
+void readFrame(std::string& content, double& x, double& y) {
+    static const std::regex frame(R"(^(.*) \((\S+) (\S+); \S+ \S+\)$)");
+    std::smatch m;
+    if (!std::regex_match(content, m, frame)) return;
+    x = std::strtod(m[2].str().c_str(), nullptr);
+    y = std::strtod(m[3].str().c_str(), nullptr);
+    content = m[1].str();
+}
+
+// The outline's views, one record each: the depth and the line. A text with line breaks runs
+// over several lines of the outline; they are joined with " / ".
+std::vector<std::pair<int, std::string>> outlineRecords(const std::string& outline) {
+    std::vector<std::pair<int, std::string>> records;
+    std::istringstream lines(outline);
+    std::string line, more;
+    auto unbalanced = [](const std::string& text) { return std::count(text.begin(), text.end(), '"') % 2 == 1; };
+    while (std::getline(lines, line)) {
+        std::size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos) continue;
+        std::string content = line.substr(indent);
+        while (unbalanced(content) && std::getline(lines, more)) content += " / " + more;
+        records.emplace_back(static_cast<int>(indent / 2), content);
+    }
+    return records;
+}
+
+// The texts a view line quotes: a label's text, a button's title, a field's text.
+std::vector<std::string> quotedTexts(const std::string& outline) {
+    std::vector<std::string> texts;
+    for (auto& [depth, content] : outlineRecords(outline)) {
+        std::size_t open = content.find('"');
+        std::size_t close = content.rfind('"');
+        if (open != std::string::npos && close > open) texts.push_back(content.substr(open + 1, close - open - 1));
+    }
+    return texts;
+}
+
+std::vector<OutlineNode> outlineTree(const std::string& outline) {
+    std::vector<OutlineNode> roots;
+    // The nodes that can still take children: the ancestors of the last node and the last node.
+    // Adding to a list moves only closed nodes, so these pointers stay good.
+    std::vector<std::pair<int, OutlineNode*>> open;
+    for (auto& [depth, content] : outlineRecords(outline)) {
+        OutlineNode node;
+        node.content = content;
+        readFrame(node.content, node.x, node.y);
+        while (!open.empty() && open.back().first >= depth) open.pop_back();
+        std::vector<OutlineNode>& siblings = open.empty() ? roots : open.back().second->children;
+        siblings.push_back(std::move(node));
+        open.emplace_back(depth, &siblings.back());
+    }
+    return roots;
+}
+
+void printTree(std::vector<OutlineNode>& nodes, bool byPosition, std::size_t depth, std::string& out) {
+    // Containers that show nothing themselves; any other view stays, with or without a text.
+    static const std::set<std::string> plain{"View", "ScrollView", "ImageView", "CollectionViewCell",
+                                             "CollectionReusableView", "TableViewCell"};
+    // Lists keep their cells in any order; a person reads them from the top.
+    if (byPosition)
+        std::stable_sort(nodes.begin(), nodes.end(),
+                         [](const OutlineNode& a, const OutlineNode& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    for (OutlineNode& node : nodes) {
+        const bool shown = !plain.count(node.content);
+        if (shown) out += std::string(depth * 2, ' ') + node.content + "\n";
+        const bool list = node.content == "CollectionView" || node.content == "TableView";
+        printTree(node.children, list, shown ? depth + 1 : depth, out);
+    }
+}
+
+}  // namespace
+
+std::string compactOutline(const std::string& outline) {
+    std::vector<OutlineNode> tree = outlineTree(outline);
+    std::string out;
+    printTree(tree, false, 0, out);
+    return out;
+}
+
+void prepareSimulatedPhone() {
+    dev::Application& phone = dev::Application::sharedApplication();
+    phone.setAutoAnswerUserNotificationSettings(true);
+    phone.setAutoRemoteRegistrationToken(fnd::Bytes{0x5e, 0x1f, 0x00, 0xa7, 0x42, 0x10, 0x9c, 0x3d});
+}
+
+Phone::Phone(DemoStore& store) : store_(store) {
+    applyServerRoots(store.roots());
+    prepareSimulatedPhone();
+    radio_ = fnd::Timer::scheduled(kRangingInterval, true, [](fnd::Timer&) { dev::BeaconSource::shared().deliverRangingPass(); });
+}
+
+Phone::~Phone() {
+    radio_->invalidate();
+    dev::BeaconSource::shared().reset();
+    // The screens close before the servers and the process's static objects go.
+    dev::Application::sharedApplication().setDelegate(nullptr);
+    if (app_) app_->window.reset();
+    app_.reset();
+}
+
+std::shared_ptr<MainWebviewViewController> Phone::webClient() const {
+    return app_ ? app_->mainWebviewViewController() : nullptr;
+}
+
+ui::TestDriver Phone::driver() const { return ui::TestDriver(app_ ? app_->window : nullptr); }
+
+bool Phone::waitFor(const std::function<bool()>& condition, double seconds) {
+    return fnd::RunLoop::main().runUntil(condition, seconds);
+}
+
+void Phone::wait(double seconds) {
+    fnd::RunLoop::main().runUntil([] { return false; }, seconds);
+}
+
+void Phone::settle() {
+    wait(kSettleSeconds);
+    const testsupport::LoopbackServer* servers[] = {&store_.account, &store_.backend, &store_.search, &store_.gateway,
+                                                    &store_.images};
+    bool answered = waitFor([&] {
+        return std::all_of(std::begin(servers), std::end(servers), [](auto* s) { return s->inFlight() == 0; });
+    }, kBoundSeconds);
+    // The replies reach the screens on a later turn.
+    if (answered) wait(kSettleSeconds / 2);
+}
+
+bool Phone::launch(std::string& why) {
+    app_ = startApplication();
+    if (!waitFor([&] { return !store_.account.launches().empty(); })) {
+        why = "the launch POST never reached the account server";
+        return false;
+    }
+    if (!waitFor([&] {
+            auto client = webClient();
+            return client && client->webview && !client->webview->isLoading() && !client->webview->pageURL().empty();
+        })) {
+        why = "the account page did not finish loading";
+        return false;
+    }
+    return true;
+}
+
+bool Phone::bridgeTask(int code, const std::string& json, std::string& why) {
+    auto client = webClient();
+    if (!client || !client->webview) {
+        why = "there is no web client";
+        return false;
+    }
+    const std::string encoded = fnd::url::addingPercentEncoding(json, fnd::url::CharacterSet::pathAllowed());
+    client->webview->simulateScriptLocationChange("http://jshandler/executeTask/" + std::to_string(code) + "/" + encoded);
+    settle();
+    return true;
+}
+
+bool Phone::answerLocation(dev::AuthorizationStatus status, std::string& why) {
+    if (!waitFor([] { return dev::LocationServices::pendingAuthorizationRequest().has_value(); })) {
+        why = "the application did not ask for location access";
+        return false;
+    }
+    if (!dev::LocationServices::answerAuthorizationRequest(status)) {
+        why = "the location prompt could not be answered";
+        return false;
+    }
+    settle();
+    return true;
+}
+
+void Phone::beaconsInRange(const std::vector<StoreBeacon>& beacons) {
+    std::vector<dev::Beacon> inRange;
+    for (const StoreBeacon& b : beacons) inRange.push_back(DemoStore::beacon(b));
+    dev::BeaconSource::shared().setBeaconsInRange(inRange);
+    fnd::RunLoop::main().runPending();
+    if (!inRange.empty()) dev::BeaconSource::shared().deliverRangingPass();
+    settle();
+}
+
+bool Phone::tap(const std::string& text, std::string& why) {
+    ui::TestDriver d = driver();
+    for (const ui::ViewRef& view : d.findAllByText(text))
+        if (d.tap(view)) {
+            settle();
+            return true;
+        }
+    if (d.selectTab(text) || (d.findByAccessibility(text) && d.tap(d.findByAccessibility(text)))) {
+        settle();
+        return true;
+    }
+    why = "nothing showing \"" + text + "\" could be tapped";
+    return false;
+}
+
+bool Phone::tapTag(long tag, std::string& why) {
+    ui::TestDriver d = driver();
+    ui::ViewRef view = d.findByTag(tag);
+    if (!view || !d.tap(view)) {
+        why = "nothing with tag " + std::to_string(tag) + " could be tapped";
+        return false;
+    }
+    settle();
+    return true;
+}
+
+bool Phone::type(const std::string& text, std::string& why) {
+    ui::TestDriver d = driver();
+    ui::TextFieldRef field = editingField(d);
+    if (!field || !d.type(field, text)) {
+        why = field ? "the field took no text" : "there is no text field on screen";
+        return false;
+    }
+    settle();
+    return true;
+}
+
+bool Phone::pressReturn(std::string& why) {
+    ui::TestDriver d = driver();
+    ui::TextFieldRef field = editingField(d);
+    if (!field || !field->isEditing()) {
+        why = "no text field is being edited";
+        return false;
+    }
+    d.pressReturn(field);
+    settle();
+    return true;
+}
+
+bool Phone::pressAlertButton(const std::string& title, std::string& why) {
+    ui::TestDriver d = driver();
+    if (!waitFor([&] { return d.hasAlert(); })) {
+        why = "no alert is showing";
+        return false;
+    }
+    if (!d.pressAlertButton(title)) {
+        why = "the alert has no button \"" + title + "\"";
+        return false;
+    }
+    settle();
+    return true;
+}
+
+bool Phone::scan(const std::string& imagePath, std::string& why) {
+    fnd::ErrorRef error;
+    if (!dev::Camera::showFrame(imagePath, &error)) {
+        why = "the camera could not read " + imagePath + (error ? ": " + error->localizedDescription : "");
+        return false;
+    }
+    settle();
+    return true;
+}
+
+bool Phone::isShowing(const std::string& text) const {
+    ui::TestDriver d = driver();
+    if (d.isShowing(text)) return true;
+    if (d.hasAlert()) {
+        std::vector<std::string> parts = d.alertButtonTitles();
+        parts.push_back(d.alertTitle());
+        parts.push_back(d.alertMessage());
+        for (const std::string& part : parts)
+            if (fnd::text::contains(part, text)) return true;
+    }
+    for (const std::string& shown : quotedTexts(d.outline()))
+        if (fnd::text::contains(shown, text)) return true;
+    return !webClientCovered(app_) && fnd::text::contains(accountPageText(app_), text);
+}
+
+bool Phone::expect(const std::string& text, std::string& why, double seconds) {
+    if (waitFor([&] { return isShowing(text); }, seconds)) return true;
+    why = "\"" + text + "\" is not on screen";
+    return false;
+}
+
+std::string describeScreen(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app) {
+    if (!app || !app->window) return {};
+    std::string out = compactOutline(ui::TestDriver(app->window).outline());
+    if (!webClientCovered(app)) {
+        std::string page = fnd::text::trimWhitespaceAndNewlines(accountPageText(app));
+        std::replace(page.begin(), page.end(), '\n', ' ');
+        if (!page.empty()) out += "account page: " + page + "\n";
+    }
+    return out;
+}
+
+}  // namespace tool

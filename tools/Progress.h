@@ -1,0 +1,28 @@
+// What the runnable application prints while it plays a visit: a progress line per step, then
+// the requests the stand-ins received during the step, the screen (when it changed) and whether
+// the step saw what it expected. Main thread.
+#pragma once
+
+#include "tools/Phone.h"
+
+#include <cstddef>
+#include <string>
+
+namespace tool {
+
+class Progress {
+public:
+    Progress(Phone& phone, std::size_t steps) : phone_(phone), steps_(steps) {}
+
+    // "[step n of m] title"
+    void begin(const std::string& title);
+    void end(bool ok, const std::string& why);
+
+private:
+    Phone& phone_;
+    std::size_t steps_;
+    std::size_t current_ = 0;
+    std::string shown_;   // the screen printed last
+};
+
+}  // namespace tool
