@@ -20,7 +20,8 @@ std::shared_ptr<ui::Label> makeLabel(ui::NibLoader& loader, const ui::Rect& fram
 }
 
 const ui::NibRegistrar suggestionCell("InStoreSearchTableCell", [](ui::NibLoader& loader) {
-    auto cell = loader.make<SearchTableCell>(ui::Rect{0, 0, 320, kSuggestionHeight});
+    auto cell = loader.make<SearchTableCell>(ui::TableViewCellStyle::Default, "SearchTableCell");
+    cell->setBounds({0, 0, 320, kSuggestionHeight});
     const ui::ViewRef& content = cell->contentView();
     content->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto title = makeLabel(loader, {15, 0, 220, kSuggestionHeight}, 12);
@@ -38,7 +39,9 @@ const ui::NibRegistrar suggestionCell("InStoreSearchTableCell", [](ui::NibLoader
 });
 
 const ui::NibRegistrar resultCell("InStoreProductTableCell", [](ui::NibLoader& loader) {
-    auto cell = loader.make<ProductTableCell>(ui::Rect{0, 0, 320, kResultHeight});
+    auto cell = loader.make<ProductTableCell>(ui::TableViewCellStyle::Default, "ProductTableCell");
+    // The bounds, not the frame: the frame of a result row is inset by the row itself.
+    cell->setBounds({0, 0, 320, kResultHeight});
     const ui::ViewRef& content = cell->contentView();
     content->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     auto thumbnail = loader.make<ui::ImageView>(ui::Rect{10, 10, kThumbnailSide, kThumbnailSide});

@@ -26,10 +26,12 @@ WebServiceManager::OperationRef WebServiceManager::getDetailsForProductWithUPC(c
 }
 
 WebServiceManager::OperationRef WebServiceManager::getDetailsForProductBannerWithUPC(const std::string& upc,
-                                                                                     int producutType) {
+                                                                                     int producutType,
+                                                                                     const fnd::Value& requestToken) {
     return send({.cmd = "getOptProductDetailsPageInfo",
                  .fields = productLookupFields(upc, producutType),
-                 .transportFailure = "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_FAIL"});
+                 .transportFailure = "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_FAIL",
+                 .requestToken = requestToken});
 }
 
 WebServiceManager::OperationRef WebServiceManager::getStoredCreditCardsForUserID(const std::string& userId,

@@ -60,7 +60,10 @@ public:
 
     // Catalogue and commerce commands. Product-lookup types: 111 SKU, 222 UPC, 333 product id.
     OperationRef getDetailsForProductWithUPC(const std::string& upc, int producutType);
-    OperationRef getDetailsForProductBannerWithUPC(const std::string& upc, int producutType);
+    // `requestToken` is not sent; it comes back in the user info of the reply's notification, so a
+    // banner card can tell its own switch replies from others'.
+    OperationRef getDetailsForProductBannerWithUPC(const std::string& upc, int producutType,
+                                                   const fnd::Value& requestToken = {});
     OperationRef getStoredCreditCardsForUserID(const std::string& userId, const std::string& andPassword);
     OperationRef paymentProcessForStoredCreditCardWithDetails(const fnd::Value& details);
     OperationRef paymentProcessForBillToOrvane(const std::string& userId, const std::string& andPassword);
