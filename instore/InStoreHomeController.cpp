@@ -3,6 +3,7 @@
 #include "app/ScriptText.h"
 #include "instore/InStoreCardCollectionViewCell.h"
 #include "instore/InStoreCardMapper.h"
+#include "instore/InStorePagedCards.h"
 #include "instore/InStoreStyle.h"
 #include "services/Utils.h"
 
@@ -131,10 +132,7 @@ ui::EdgeInsets InStoreHomeController::collectionViewLayoutInsetForSectionAtIndex
 void InStoreHomeController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     auto strip = promotionsCollectionView.lock();
     auto pages = promotionsPageControl.lock();
-    if (!strip || !pages || &scrollView != strip.get()) return;
-    const double width = strip->frame().width();
-    if (width <= 0) return;
-    pages->setCurrentPage(std::lround(strip->contentOffset().x / width));
+    if (strip && pages && &scrollView == strip.get()) pagedcards::followScrollPosition(*pages, *strip);
 }
 
 void InStoreHomeController::touchButton(ui::Button& sender) {

@@ -1,13 +1,11 @@
 #include "instore/InStorePromoBannerView.h"
 
+#include "instore/InStorePagedCards.h"
 #include "services/Utils.h"
 #include "services/WebServiceManager.h"
 
-#include "platform/ui/Image.h"
-
 #include "platform/foundation/Text.h"
 
-#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -122,14 +120,9 @@ ui::CollectionViewCellRef InStorePromoBannerView::collectionViewCellForItemAtInd
 }
 
 void InStorePromoBannerView::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    auto control = pageControl.lock();
-    const double width = scrollView.frame().width();
-    if (!control || width <= 0) return;
-    control->setCurrentPage(std::lround(scrollView.contentOffset().x / width));
+    if (auto control = pageControl.lock()) pagedcards::followScrollPosition(*control, scrollView);
 }
 
 void InStorePromoBannerView::returnedNewImage(const fnd::Notification& notification) {
-    const fnd::Value url = notification.object["imageURL"];
-    if (!url.isString() || url.str() != currentCellImageUrl) return;
-    if (auto view = currentCellImageView.lock()) view->setImage(notification.object["image"].objectAs<ui::Image>());
+    pagedcards::showPendingImage(notification, currentCellImageUrl, currentCellImageView);
 }

@@ -2,6 +2,7 @@
 
 #include "instore/InStoreStyle.h"
 
+#include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/Font.h"
 
 namespace homecards {
@@ -23,6 +24,27 @@ void layOutScaled(const ui::ViewRef& card, ui::Size design,
         for (const auto& [weak, f] : weakParts)
             if (auto part = weak.lock()) part->setFrame({f.x() * sx, f.y() * sy, f.width() * sx, f.height() * sy});
     });
+}
+
+ui::CollectionViewRef pagedStrip(ui::NibLoader& loader, const ui::Rect& frame, ui::CollectionView::CellFactory page) {
+    auto layout = ui::CollectionViewFlowLayout::layout();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    auto strip = loader.make<ui::CollectionView>(frame, layout);
+    strip->setPagingEnabled(true);
+    strip->showsHorizontalScrollIndicator = false;
+    if (page) strip->registerNib(std::move(page), "cell");
+    return strip;
+}
+
+ui::ImageViewRef pageBackground(const ui::ViewRef& page) {
+    auto background = std::make_shared<ui::ImageView>(page->bounds());
+    background->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    background->setContentMode(ui::ContentMode::ScaleAspectFill);
+    background->setClipsToBounds(true);
+    page->addSubview(background);
+    return background;
 }
 
 }  // namespace homecards

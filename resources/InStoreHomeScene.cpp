@@ -6,6 +6,7 @@
 #include "instore/InStoreCardCollectionViewCell.h"
 #include "instore/InStoreHomeController.h"
 #include "instore/InStoreStyle.h"
+#include "resources/HomeCardLayout.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -76,14 +77,11 @@ ui::ViewRef buildHome(ui::ViewController& controller, ui::NibLoader& loader) {
     cards->setScrollEnabled(false);
     cards->registerClass<InStoreCardCollectionViewCell>(InStoreHomeController::kCellIdentifier);
     scroll->addSubview(cards);
+    // As tall as the screen until the first card shows and sets the rows' own height.
     auto cardsHeight = loader.constraint(scroll, cards, ui::LayoutAttribute::Height, nullptr,
-                                         ui::LayoutAttribute::NotAnAttribute, 0, "mainCollectionHeight");
+                                         ui::LayoutAttribute::NotAnAttribute, screen.height(), "mainCollectionHeight");
 
-    auto stripLayout = ui::CollectionViewFlowLayout::layout();
-    stripLayout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
-    stripLayout->setMinimumLineSpacing(0);
-    auto strip = loader.make<ui::CollectionView>(ui::Rect{0, 0, width, 0}, stripLayout);
-    strip->setPagingEnabled(true);
+    auto strip = homecards::pagedStrip(loader, {0, 0, width, 0});
     scroll->addSubview(strip);
     auto pages = loader.make<ui::PageControl>(ui::Rect{0, 0, width, 0});
     pages->hidesForSinglePage = true;

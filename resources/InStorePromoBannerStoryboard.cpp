@@ -4,8 +4,8 @@
 // page's left edge and the right one ending at its right edge, each text as wide as its width
 // constraint says, the store hours by a clock under the description. Also the clock picture.
 #include "instore/InStorePromoBannerView.h"
+#include "resources/HomeCardLayout.h"
 
-#include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -100,11 +100,7 @@ TextSet makeTextSet(const ui::ViewRef& page, bool rightAligned) {
 ui::CollectionViewCellRef makePage() {
     auto cell = std::make_shared<InStorePromoBannerCell>(ui::Rect{0, 0, kWidth, kHeight});
     const ui::ViewRef& page = cell->contentView();
-    auto background = std::make_shared<ui::ImageView>(page->bounds());
-    background->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    background->setContentMode(ui::ContentMode::ScaleAspectFill);
-    background->setClipsToBounds(true);
-    page->addSubview(background);
+    auto background = homecards::pageBackground(page);
     const TextSet left = makeTextSet(page, false), right = makeTextSet(page, true);
 
     cell->backgroundImage = background;
@@ -140,15 +136,8 @@ ui::ViewRef buildBanner(ui::ViewController& controller, ui::NibLoader& loader) {
     banner->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     root->addSubview(banner);
 
-    auto layout = ui::CollectionViewFlowLayout::layout();
-    layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
-    layout->setMinimumLineSpacing(0);
-    layout->setMinimumInteritemSpacing(0);
-    auto strip = loader.make<ui::CollectionView>(banner->bounds(), layout);
+    auto strip = homecards::pagedStrip(loader, banner->bounds(), makePage);
     strip->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    strip->setPagingEnabled(true);
-    strip->showsHorizontalScrollIndicator = false;
-    strip->registerNib(ui::CollectionView::CellFactory(makePage), InStorePromoBannerView::kCellIdentifier);
     banner->addSubview(strip);
     auto pages = loader.make<ui::PageControl>(ui::Rect{0, kHeight - kPageControlHeight, kWidth, kPageControlHeight});
     pages->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
