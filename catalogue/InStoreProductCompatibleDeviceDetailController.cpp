@@ -36,8 +36,8 @@ std::string InStoreProductCompatibleDeviceDetailController::pictureURL(const fnd
 
 ui::CollectionViewCellRef InStoreProductCompatibleDeviceDetailController::collectionViewCellForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
-    auto dequeued = collectionView.dequeueReusableCellWithReuseIdentifier(InStoreProductCompatibleDeviceCell::kReuseIdentifier,
-                                                                         indexPath);
+    auto dequeued = collectionView.dequeueReusableCellWithReuseIdentifier(
+        InStoreProductCompatibleDeviceCell::kReuseIdentifier, indexPath);
     auto cell = std::dynamic_pointer_cast<InStoreProductCompatibleDeviceCell>(dequeued);
     if (!cell) return dequeued;
     const fnd::Value device = devices()[indexPath.item()];

@@ -53,4 +53,5 @@ private:
     // "content"[0]."compatibledevices": the devices in display order.
     fnd::Value devices() const;
 };
-using InStoreProductCompatibleDeviceDetailControllerRef = std::shared_ptr<InStoreProductCompatibleDeviceDetailController>;
+using InStoreProductCompatibleDeviceDetailControllerRef =
+    std::shared_ptr<InStoreProductCompatibleDeviceDetailController>;

@@ -32,8 +32,8 @@ ui::Size InStoreProductReviewDetailController::collectionViewLayoutSizeForItemAt
 
 ui::CollectionViewCellRef InStoreProductReviewDetailController::collectionViewCellForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
-    auto dequeued = collectionView.dequeueReusableCellWithReuseIdentifier(InStoreProductReviewCollectionCell::kReuseIdentifier,
-                                                                         indexPath);
+    auto dequeued = collectionView.dequeueReusableCellWithReuseIdentifier(
+        InStoreProductReviewCollectionCell::kReuseIdentifier, indexPath);
     auto cell = std::dynamic_pointer_cast<InStoreProductReviewCollectionCell>(dequeued);
     if (!cell) return dequeued;
     const fnd::Value review = results()[indexPath.item()];
@@ -56,7 +56,8 @@ ui::CollectionViewCellRef InStoreProductReviewDetailController::collectionViewCe
     return cell;
 }
 
-ui::CollectionReusableViewRef InStoreProductReviewDetailController::collectionViewViewForSupplementaryElementOfKindAtIndexPath(
+ui::CollectionReusableViewRef
+InStoreProductReviewDetailController::collectionViewViewForSupplementaryElementOfKindAtIndexPath(
     ui::CollectionView& collectionView, const std::string& kind, const ui::IndexPath& indexPath) {
     if (kind != ui::kCollectionElementKindSectionHeader) return nullptr;
     auto view = collectionView.dequeueReusableSupplementaryViewOfKind(kind, InStoreReviewHeaderView::kReuseIdentifier,

@@ -55,7 +55,8 @@ void InStoreProductSubPage::customNavigationForwardButton() {
     cartBtn->setFrame({0, 0, kCartButtonSide, kCartButtonSide});
     // Built at every appearance: one action, however often.
     cartBtn->removeTarget(this, ui::ControlEvent::TouchUpInside);
-    cartBtn->addTarget(selfAs<InStoreProductSubPage>(), &InStoreProductSubPage::forward, ui::ControlEvent::TouchUpInside);
+    cartBtn->addTarget(selfAs<InStoreProductSubPage>(), &InStoreProductSubPage::forward,
+                       ui::ControlEvent::TouchUpInside);
 
     if (badge_) badge_->removeFromSuperview();
     badge_ = nullptr;

@@ -62,7 +62,7 @@ void ScannerViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     std::weak_ptr<ScannerViewController> weak = weakSelf<ScannerViewController>();
     orientationObservation_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        kStatusBarOrientationNotification, [weak](const fnd::Notification& n) {
+        dev::kApplicationDidChangeStatusBarOrientationNotification, [weak](const fnd::Notification& n) {
             if (auto self = weak.lock()) self->orientationDidChange(n);
         });
     styleBar();
@@ -135,8 +135,8 @@ void ScannerViewController::cancel() {
 void ScannerViewController::orientationDidChange(const fnd::Notification& notification) {
     fnd::log("Rotated!");
     placePreview();
-    const auto orientation =
-        static_cast<dev::InterfaceOrientation>(notification.userInfo[kStatusBarOrientationUserInfoKey].intValue());
+    const fnd::Value turnedTo = notification.userInfo[dev::kApplicationStatusBarOrientationUserInfoKey];
+    const auto orientation = static_cast<dev::InterfaceOrientation>(turnedTo.intValue());
     if (isLandscapeRight(orientation) && _prevLayer)
         _prevLayer->connection()->setVideoOrientation(dev::CaptureVideoOrientation::LandscapeLeft);
 }

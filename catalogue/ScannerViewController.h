@@ -26,11 +26,6 @@
 
 class ScannerViewController : public ui::ViewController, public dev::CaptureMetadataOutputObjectsDelegate {
 public:
-    // Posted by the platform when the interface turns; the user info holds the orientation.
-    static constexpr const char* kStatusBarOrientationNotification =
-        "UIApplicationDidChangeStatusBarOrientationNotification";
-    static constexpr const char* kStatusBarOrientationUserInfoKey = "UIApplicationStatusBarOrientationUserInfoKey";
-
     ~ScannerViewController() override;
 
     // Sets up the bar, the capture session and its preview, and starts the session.

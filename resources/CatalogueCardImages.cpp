@@ -10,9 +10,9 @@ struct CatalogueCardImages {
         for (const char* name : {"Product-Icon-Overview-32", "Product-Icon-Features-32", "Product-Icon-Techspecs-32",
                                  "Product-Icon-Reviews-32", "Product-Icon-32-Compatible.png"})
             ui::Image::registerNamed(name, ui::Size{32, 32});
-        for (const char* name : {"Product-Reviews-Bar-25-Zero", "Product-Reviews-Bar-25-One", "Product-Reviews-Bar-25-Two",
-                                 "Product-Reviews-Bar-25-Three", "Product-Reviews-Bar-25-Four",
-                                 "Product-Reviews-Bar-25-Five"})
+        for (const char* name :
+             {"Product-Reviews-Bar-25-Zero", "Product-Reviews-Bar-25-One", "Product-Reviews-Bar-25-Two",
+              "Product-Reviews-Bar-25-Three", "Product-Reviews-Bar-25-Four", "Product-Reviews-Bar-25-Five"})
             ui::Image::registerNamed(name, ui::Size{125, 25});
         ui::Image::registerNamed("Product-Icon-Play-44", ui::Size{44, 44});
         ui::Image::registerNamed("Product-Icon-Recommend-24", ui::Size{24, 24});

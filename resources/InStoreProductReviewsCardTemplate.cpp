@@ -87,7 +87,8 @@ void buildReviewsCard(ui::NibLoader& loader) {
             const double y = kRowsTop * scale + i * row->constant();
             if (auto t = cells[3 * i].lock()) t->setFrame({kTitleX * scale, y, kTitleWidth * scale, row->constant()});
             if (auto b = cells[3 * i + 1].lock())
-                b->setFrame({kBarX * scale, y + (row->constant() - bar->constant()) / 2, width->constant(), bar->constant()});
+                b->setFrame(
+                    {kBarX * scale, y + (row->constant() - bar->constant()) / 2, width->constant(), bar->constant()});
             if (auto s = cells[3 * i + 2].lock())
                 s->setFrame({(kBarX + 5) * scale + width->constant(), y, kScoreWidth * scale, row->constant()});
         }

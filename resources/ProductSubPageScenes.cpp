@@ -53,7 +53,8 @@ ui::ViewRef rootWithCartButtons(InStoreProductSubPage& page, ui::NibLoader& load
     auto add = loader.make<ui::Button>(ui::Rect{0, content.height(), screen.width / 2, kButtonBarHeight});
     add->setTitle("Add to Cart");
     add->setBackgroundColor(InStoreStyle::red());
-    auto edit = loader.make<ui::Button>(ui::Rect{screen.width / 2, content.height(), screen.width / 2, kButtonBarHeight});
+    auto edit =
+        loader.make<ui::Button>(ui::Rect{screen.width / 2, content.height(), screen.width / 2, kButtonBarHeight});
     edit->setTitle("Go to Cart");
     edit->setBackgroundColor(ui::Color::colorWithRed(0.345, 0.353, 0.361, 1));
     // The bar stays along the bottom of whatever room the navigation controller gives the screen.
@@ -265,7 +266,8 @@ struct Registrations {
         ui::Nib::registerNib(kReviewCellNib, buildReviewCell);
         ui::Nib::registerNib(kReviewHeaderNib, buildReviewHeader);
         for (const char* board : {"InStoreGetProductDetails", "InStoreGetProductDetailsWall"}) {
-            ui::Storyboard::registerScene(board, "inStoreWebView", scene<InStoreProductWebViewController>(buildWebPage));
+            ui::Storyboard::registerScene(board, "inStoreWebView",
+                                          scene<InStoreProductWebViewController>(buildWebPage));
             ui::Storyboard::registerScene(board, "inStoreProductCompatibleDeviceDetailController",
                                           scene<InStoreProductCompatibleDeviceDetailController>(buildDeviceList));
             ui::Storyboard::registerScene(board, "inStoreProductReviewDetailController",

@@ -97,7 +97,7 @@ TEST_F(CompatibleDevicesTest, TheListCountsTheDevicesAndMarksTheProductsOwnSku) 
         auto mark = cells[i]->titleButton->imageForState(ui::ControlStateBits::Normal);
         EXPECT_EQ(mark ? mark->name() : "", expected[i].marked ? "Product-Icon-32-Compatible.png" : "");
         EXPECT_TRUE(cells[i]->tintColor()->isEqual(*(expected[i].marked ? ui::Color::colorWithRed(0.29, 0.604, 0.302, 1)
-                                                                          : ui::Color::colorWithRed(0.2, 0.2, 0.2, 1))));
+                                                                        : ui::Color::colorWithRed(0.2, 0.2, 0.2, 1))));
     }
     ASSERT_TRUE(runUntil([&] { return host.requests().size() >= 3; }));
     std::vector<std::string> paths;

@@ -32,8 +32,9 @@ fnd::Value reviewsCard(const fnd::Value& statistics, const fnd::Value& results =
          {"cardname", "reviews"},
          {"displaytitle", "Customer reviews"},
          {"displaydescription", "What owners say"},
-         {"content", fnd::Value::array({fnd::Value::dictionary(
-                         {{"reviews", fnd::Value::dictionary({{"Results", results}, {"ReviewStatistics", statistics}})}})})}});
+         {"content",
+          fnd::Value::array({fnd::Value::dictionary(
+              {{"reviews", fnd::Value::dictionary({{"Results", results}, {"ReviewStatistics", statistics}})}})})}});
 }
 
 fnd::Value statistics(double average, int total, int recommended, const fnd::Value& secondary = fnd::Value()) {
@@ -165,7 +166,8 @@ TEST_F(ReviewsTest, TheCentreConstraintsKeepTheirSideAtTheScaledDistance) {
 
 TEST_F(ReviewsTest, EachReviewTakesTheRoomOfItsTextAndShowsItsStarsDateAndMark) {
     fnd::TimeZone::setDefault("America/New_York");
-    auto review = [](const fnd::Value& text, const fnd::Value& rating, const fnd::Value& recommended, const char* date) {
+    auto review = [](const fnd::Value& text, const fnd::Value& rating, const fnd::Value& recommended,
+                     const char* date) {
         fnd::Value r = fnd::Value::dictionary({{"Title", "Solid phone"}, {"LastModificationTime", date}});
         if (!text.isAbsent()) r.set("ReviewText", text);
         if (!rating.isAbsent()) r.set("Rating", rating);
@@ -181,9 +183,10 @@ TEST_F(ReviewsTest, EachReviewTakesTheRoomOfItsTextAndShowsItsStarsDateAndMark) 
         bool marked;
         const char* date;
     } cases[] = {
-        {review("Great\n\ncamera", 3, true, "2015-03-10T22:30:00.000-05:00"), {320, 2 * line + 95}, "Great\r\ncamera",
-         3.0 / 5, true, "03/10/2015"},
-        {review("Fine.", 0, false, "2015-03-11T03:30:00.000+00:00"), {320, line + 95}, "Fine.", -1, false, "03/10/2015"},
+        {review("Great\n\ncamera", 3, true, "2015-03-10T22:30:00.000-05:00"),
+         {320, 2 * line + 95}, "Great\r\ncamera", 3.0 / 5, true, "03/10/2015"},
+        {review("Fine.", 0, false, "2015-03-11T03:30:00.000+00:00"),
+         {320, line + 95}, "Fine.", -1, false, "03/10/2015"},
         {review("", fnd::Value(), "yes", "yesterday"), {320, 75}, "", -1, true, ""},
         {review(fnd::Value(), 4.5, fnd::Value(), "2015-03-10"), {320, 75}, "", 4.5 / 5, false, ""},
         {review(fnd::Value::null(), 1, fnd::Value::dictionary(), ""), {0, 0}, nullptr, 1.0 / 5, false, ""},
@@ -198,7 +201,8 @@ TEST_F(ReviewsTest, EachReviewTakesTheRoomOfItsTextAndShowsItsStarsDateAndMark) 
         const Case& c = cases[i];
         SCOPED_TRACE(i);
         const ui::IndexPath path{0, static_cast<long>(i)};
-        EXPECT_EQ(screen->collectionViewLayoutSizeForItemAtIndexPath(*list, *list->collectionViewLayout(), path), c.size);
+        EXPECT_EQ(screen->collectionViewLayoutSizeForItemAtIndexPath(*list, *list->collectionViewLayout(), path),
+                  c.size);
         auto cell = std::dynamic_pointer_cast<InStoreProductReviewCollectionCell>(
             screen->collectionViewCellForItemAtIndexPath(*list, path));
         ASSERT_TRUE(cell);

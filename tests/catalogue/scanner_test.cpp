@@ -168,7 +168,8 @@ TEST_F(ScannerTest, ClosingThePageClosesTheScannerToo) {
 }
 
 TEST_F(ScannerTest, WithoutACameraTheScreenReadsNothingAndStillCloses) {
-    dev::Camera::setOpenError(fnd::makeError(dev::CaptureErrorDomain, dev::CaptureErrorNotAuthorized, "Not authorized"));
+    dev::Camera::setOpenError(
+        fnd::makeError(dev::CaptureErrorDomain, dev::CaptureErrorNotAuthorized, "Not authorized"));
     fnd::Log::startCapture();
     openScanner();
     const auto lines = fnd::Log::captured();
@@ -185,13 +186,17 @@ TEST_F(ScannerTest, WithoutACameraTheScreenReadsNothingAndStillCloses) {
     EXPECT_TRUE(backend.requests(kLookup).empty());
 }
 
-TEST_F(ScannerTest, TurningToLandscapeRightTurnsThePicture) {
+TEST_F(ScannerTest, HeldLandscapeRightThePictureIsTurnedToLandscapeLeft) {
+    auto& application = dev::Application::sharedApplication();
     openScanner();
-    fnd::NotificationCenter::defaultCenter().post(
-        ScannerViewController::kStatusBarOrientationNotification, {},
-        fnd::Value::dictionary({{ScannerViewController::kStatusBarOrientationUserInfoKey,
-                                 static_cast<int>(dev::InterfaceOrientation::LandscapeRight)}}));
+    EXPECT_EQ(scanner->_prevLayer->connection()->videoOrientation(), dev::CaptureVideoOrientation::Portrait);
+    application.setStatusBarOrientation(dev::InterfaceOrientation::LandscapeRight);
     EXPECT_EQ(scanner->_prevLayer->connection()->videoOrientation(), dev::CaptureVideoOrientation::LandscapeLeft);
+    root->dismissViewControllerAnimated(false);
+
+    openScanner();   // opened while held so
+    EXPECT_EQ(scanner->_prevLayer->connection()->videoOrientation(), dev::CaptureVideoOrientation::LandscapeLeft);
+    application.setStatusBarOrientation(dev::InterfaceOrientation::Portrait);
 }
 
 }  // namespace
