@@ -157,6 +157,12 @@ TEST_F(HomeBannerTest, PromotionPagesShowTheirButtonsAndSizes) {
     EXPECT_EQ(text(cell->descriptionLabel), "");
     EXPECT_EQ(cell->cartObject->sku, fnd::Value("S1"));
 
+    // The page control's own change scrolls the carousel to its page.
+    pages->setCurrentPage(2);
+    pages->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
+    advance(1);
+    EXPECT_EQ(carousel->contentOffset().x, 2 * carousel->frame().width());
+
     // One promotion: no page control.
     ASSERT_TRUE(openHome(entryWithCards(R"([[{"cardname": "promotions", "content": [{"displaytitle": "A"}]}]])")));
     EXPECT_TRUE(card<InStorePromotionsCardsView>(0)->pageControl.lock()->isHidden());
