@@ -11,6 +11,10 @@ void DeviceWallHeaderButton::setHighlighted(bool highlighted) {
     setBackgroundColor(highlighted ? ui::Color::colorWithRed(0.8, 0.8, 0.8, 1) : ui::Color::whiteColor());
 }
 
+void DeviceWallSplitViewController::setAccountsJsonDictionary(const fnd::Value& accounts) {
+    accountsJsonDictionary = accounts;
+}
+
 void DeviceWallSplitViewController::prepareForSegue(ui::StoryboardSegue& segue, const ui::ObjectRef&) {
     if (segue.identifier() == "compare") {
         deviceWallCompareViewController =

@@ -51,7 +51,9 @@ public:
     bool shouldAutorotate() const override { return false; }
     ui::InterfaceOrientationMask supportedInterfaceOrientations() const override { return ui::OrientationMask::Portrait; }
 
-    void setAccountsJsonDictionary(const fnd::Value& dictionary) { accountsJsonDictionary = dictionary; }
+    // Keeps the getMtnList reply's "response" (its "accounts": one entry per line with
+    // "firstname", "mdn", "isupgradeeligible" and "imageurl") for the account chooser.
+    void setAccountsJsonDictionary(const fnd::Value& accounts);
     void setExploreInfoPass(const fnd::Value& info) { exploreInfoPass = info; }
     void setCloseCompareBtn(const ui::ButtonRef& button) { closeCompareBtn = button; }
 
