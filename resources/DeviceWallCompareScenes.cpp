@@ -1,6 +1,6 @@
 // Scenes "compare" (the compare tray: header strip, half tray with four slots, the shader and the
 // full comparison's container), "compareMaximized" (the full comparison's title strip and page
-// area) and "filters" (the filter screen) of storyboard "InStoreDeviceWall". The tray's buttons
+// area) of storyboard "InStoreDeviceWall". The tray's buttons
 // carry in their tag the window state they ask for; the minus buttons their slot.
 #include "devicewall/DeviceWallCompareMaximizedViewController.h"
 #include "devicewall/DeviceWallCompareViewController.h"
@@ -200,7 +200,5 @@ const ui::StoryboardRegistrar trayScene(
 const ui::StoryboardRegistrar fullComparisonScene(
     kBoard, "compareMaximized",
     {[](ui::NibLoader& loader) { return loader.make<DeviceWallCompareMaximizedViewController>(); }, buildFullComparison, {}});
-const ui::StoryboardRegistrar filterScene(
-    kBoard, "filters", {[](ui::NibLoader& loader) { return loader.make<DeviceWallFilterViewController>(); }, nullptr, {}});
 
 }  // namespace
