@@ -138,9 +138,9 @@ protected:
     // answers the requests that follow.
     std::shared_ptr<DeviceWallDevicesViewController> chooseAccount(DeviceWallSplitViewController& wall, long index,
                                                                    const std::vector<fnd::Value>& firstPage,
-                                                                   const std::vector<std::vector<fnd::Value>>& later = {}) {
+                                                                   const std::vector<Reply>& later = {}) {
         queue(firstPage);
-        for (const auto& page : later) queue(page);
+        for (const Reply& reply : later) backend.enqueue("getDWItems", reply);
         const std::size_t before = sent();
         auto grid = wall.deviceWallChooseAccountViewController->collectionView.lock();
         driver.layout();
@@ -173,7 +173,8 @@ protected:
     }
 
     // The reply to the next device-list request not yet answered.
-    void queue(const std::vector<fnd::Value>& page) { backend.enqueue("getDWItems", Reply::json(devicesReply(page))); }
+    void queue(const std::vector<fnd::Value>& devices) { backend.enqueue("getDWItems", page(devices)); }
+    static Reply page(const std::vector<fnd::Value>& devices) { return Reply::json(devicesReply(devices)); }
     std::size_t sent() const { return backend.requests("getDWItems").size(); }
     // Waits until `n` device-list requests went out and were answered (every request posts one
     // notification), then lays the screens out.

@@ -19,7 +19,7 @@ protected:
         wall = openWall();
         ASSERT_TRUE(wall);
         // The last of the five tiles asks a next page, which has no devices.
-        list = chooseAccount(*wall, 0, devices("a", 5), {{}});
+        list = chooseAccount(*wall, 0, devices("a", 5), {page({})});
         ASSERT_TRUE(list);
         tray = wall->deviceWallCompareViewController;
         steps(3);   // the header strip is up

@@ -141,7 +141,7 @@ TEST_F(DeviceListTest, PagesThroughTwoTabsUntilAnEmptyPage) {
     auto wall = openWall();
     // Two tiles fill less than the page, so the last one asks the next page at once, and so on
     // until a page comes back empty.
-    auto devices = chooseAccount(*wall, 0, {device("a1"), device("a2")}, {{device("a3")}, {}});
+    auto devices = chooseAccount(*wall, 0, {device("a1"), device("a2")}, {page({device("a3")}), page({})});
     ASSERT_TRUE(devices);
     settle(3);
     EXPECT_EQ(tilesOf(*devices).size(), 3u);
@@ -182,10 +182,9 @@ TEST_F(DeviceListTest, PagesThroughTwoTabsUntilAnEmptyPage) {
 
 TEST_F(DeviceListTest, AFailedPageIsAskedAgainTheNextTimeItsLastTileShows) {
     auto wall = openWall();
-    auto devices = chooseAccount(*wall, 0, {device("a1"), device("a2")});
-    ASSERT_TRUE(devices);
     // The next page is answered 500; the tab is then idle again at its earlier page number.
-    backend.enqueue("getDWItems", Reply::withStatus(500));
+    auto devices = chooseAccount(*wall, 0, {device("a1"), device("a2")}, {Reply::withStatus(500)});
+    ASSERT_TRUE(devices);
     settle(2);
     EXPECT_EQ(devices->pagesDownloading.count(), 0u);
     EXPECT_EQ(devices->pageIndexOfPagesCollectionView["All"], fnd::Value(1));

@@ -16,7 +16,7 @@ class DevicePageTest : public devicewalltest::DeviceWallTest {
 protected:
     std::shared_ptr<DeviceWallDevicesViewController> open(const std::vector<fnd::Value>& firstPage) {
         wall = openWall();
-        return wall ? chooseAccount(*wall, 0, firstPage, {{}}) : nullptr;
+        return wall ? chooseAccount(*wall, 0, firstPage, {page({})}) : nullptr;
     }
     static fnd::Value prices(std::vector<std::pair<fnd::Value, const char*>> rows) {
         fnd::Value out = fnd::Value::array();
