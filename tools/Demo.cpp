@@ -3,9 +3,12 @@
 #include "tools/Progress.h"
 
 #include "app/MainWebviewViewController.h"
+#include "app/MyOrvaneHybridClientAppDelegate.h"
 #include "catalogue/InStoreProductDetailViewController.h"
 #include "catalogue/ScannerViewController.h"
 #include "checkout/CartList.h"
+#include "checkout/InStoreCarttProductViewController.h"
+#include "devicewall/DeviceWallDeviceCell.h"
 #include "instore/BeaconManager.h"
 #include "instore/InStoreCardStackProductView.h"
 #include "instore/InStoreExploreZoneViewController.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/BadgeView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -88,21 +92,78 @@ bool opensProductPage(Phone& phone, const char* cmd, const char* key, const char
     return showsAll(phone, texts, why);
 }
 
-bool closeProductPage(Phone& phone, std::string& why) {
-    if (!phone.tap("productPageClose", why)) return false;
-    if (!phone.waitFor([] {
-            auto root = gInStoreRootController.lock();
-            return root && !root->presentedViewController();
-        })) {
-        why = "the product page is still open";
+// The screen in front: the last one presented over the window's root, or the top of its stack.
+ui::ViewControllerRef frontScreen(Phone& phone) {
+    auto app = phone.app();
+    ui::ViewControllerRef screen = app && app->window ? app->window->rootViewController() : nullptr;
+    while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
+    if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen)) return nav->topViewController();
+    return screen;
+}
+
+template <class Screen>
+bool inFront(Phone& phone) {
+    return std::dynamic_pointer_cast<Screen>(frontScreen(phone)) != nullptr;
+}
+
+// Taps the back or close button of the screen in front.
+bool tapBarButton(Phone& phone, std::string& why) {
+    auto screen = frontScreen(phone);
+    auto item = screen ? screen->navigationItem()->leftBarButtonItem() : nullptr;
+    if (!item || !phone.driver().tapBarButtonItem(item)) {
+        why = "the screen in front has no back or close button";
         return false;
     }
+    phone.settle();
     return true;
+}
+
+constexpr const char* kBackImage = "Header-Icon-Arrow-Back-White-16-Normal";
+constexpr const char* kCloseImage = "Header-Icon-Close-Grey-24-Normal";
+
+// Taps the button in front that shows the image (a bar's back or close button).
+bool tapImageButton(Phone& phone, const char* image, std::string& why) {
+    auto buttons = phone.driver().findAll<ui::Button>([&](ui::Button& b) {
+        auto shown = b.currentImage();
+        return shown && shown->name() == image;
+    });
+    for (const ui::ButtonRef& button : buttons)
+        if (Phone::reachable(button) && phone.driver().tap(button)) {
+            phone.settle();
+            return true;
+        }
+    why = std::string("no button showing ") + image + " could be tapped";
+    return false;
+}
+
+// Nothing is presented over the in-store view any more.
+bool backInStoreView(Phone& phone, std::string& why) {
+    if (phone.waitFor([] {
+            auto root = gInStoreRootController.lock();
+            return root && !root->presentedViewController();
+        }))
+        return true;
+    why = "a screen is still open over the in-store view";
+    return false;
+}
+
+bool closeProductPage(Phone& phone, std::string& why) {
+    return phone.tap("productPageClose", why) && backInStoreView(phone, why);
+}
+
+// The device tile showing `name` in the device wall's list.
+std::shared_ptr<DeviceWallDeviceCell> deviceTile(Phone& phone, const std::string& name) {
+    return phone.driver().find<DeviceWallDeviceCell>([&](DeviceWallDeviceCell& cell) {
+        auto label = cell.deviceName.lock();
+        return label && label->text() == name;
+    });
 }
 
 }  // namespace
 
 DemoVisit::DemoVisit() : phone_(store_) { addSteps(); }
+
+std::size_t DemoVisit::sent(const char* cmd) const { return store_.backend.requests(cmd).size(); }
 
 void DemoVisit::step(std::string title, std::function<bool(std::string& why)> play) {
     steps_.push_back({std::move(title), std::move(play)});
@@ -111,17 +172,16 @@ void DemoVisit::step(std::string title, std::function<bool(std::string& why)> pl
 // One step per thing the customer does or the world does, in the order of the visit. A step
 // checks what the screen and the servers show; a screen that is not built yet has no step yet.
 void DemoVisit::addSteps() {
-    Phone& phone = phone_;
-    DemoStore& store = store_;
+    // ---- The account web application, and store beacons switched on ----
 
-    step("The phone starts the application; it loads the account web application", [&](std::string& why) {
-        return phone.launch(why) && phone.expect("Welcome back, Jordan.", why);
+    step("The phone starts the application; it loads the account web application", [this](std::string& why) {
+        return phone_.launch(why) && phone_.expect("Welcome back, Jordan.", why);
     });
 
     step("The account web application reports that it has started (task 10020), switching store beacons on",
-         [&](std::string& why) {
-             if (!phone.bridgeTask(10020, kSystemInitComplete, why)) return false;
-             if (!phone.waitFor([&] { return phone.webClient()->splashScreen.expired(); })) {
+         [this](std::string& why) {
+             if (!phone_.bridgeTask(10020, kSystemInitComplete, why)) return false;
+             if (!phone_.waitFor([&] { return phone_.webClient()->splashScreen.expired(); })) {
                  why = "the splash screen is still showing";
                  return false;
              }
@@ -133,15 +193,15 @@ void DemoVisit::addSteps() {
          });
 
     step("The customer allows location access at all times; the phone watches for the store's beacons",
-         [&](std::string& why) {
-             if (!phone.answerLocation(dev::AuthorizationStatus::AuthorizedAlways, why)) return false;
+         [this](std::string& why) {
+             if (!phone_.answerLocation(dev::AuthorizationStatus::AuthorizedAlways, why)) return false;
              auto regions = BeaconManager::sharedInstance()->m_locationManager->monitoredRegions();
              if (std::none_of(regions.begin(), regions.end(),
                               [](auto& r) { return r->identifier == kStoreRegionIdentifier; })) {
                  why = "the store region is not monitored";
                  return false;
              }
-             const auto& scripts = phone.webClient()->webview->evaluatedScripts();
+             const auto& scripts = phone_.webClient()->webview->evaluatedScripts();
              if (std::find(scripts.begin(), scripts.end(), "U.geofencingOptin('Y');") == scripts.end()) {
                  why = "the opt-in was not reported to the account web application";
                  return false;
@@ -149,10 +209,12 @@ void DemoVisit::addSteps() {
              return true;
          });
 
+    // ---- Into the store ----
+
     step("The customer walks in: the beacon at the doors comes in range and the store entry goes out",
-         [&](std::string& why) {
-             phone.beaconsInRange(kAtTheEntrance);
-             fnd::Value entry = awaitCommand(phone, "onEntry");
+         [this](std::string& why) {
+             phone_.beaconsInRange(kAtTheEntrance);
+             fnd::Value entry = awaitCommand(phone_, "onEntry");
              if (entry["ap"][0].stringValue() != std::to_string(DemoStore::kStoreId) + "_99") {
                  why = "no store entry for store 2408 at the doors reached the backend";
                  return false;
@@ -160,44 +222,126 @@ void DemoVisit::addSteps() {
              return true;
          });
 
-    step("The store is entered: the in-store view slides up over the account web application", [&](std::string& why) {
-        if (!phone.waitFor(rootCoversWebClient)) {
+    step("The store is entered: its home slides up over the account web application", [this](std::string& why) {
+        if (!phone_.waitFor(rootCoversWebClient)) {
             why = "the in-store view does not cover the web client";
             return false;
         }
-        return showsAll(phone, {"Home", "Explore", "Find"}, why);
+        return showsAll(phone_, {DemoStore::kWelcome, "Home", "Explore", "Find", "Your store, your way", "Promotions",
+                                "Workshops", "Shop devices", "Scan & Pay"},
+                        why);
     });
 
-    step("The customer opens the Explore tab", [&](std::string& why) {
-        return phone.tap("Explore", why) && showsAll(phone, {"Explore the store", "Start Exploring", "Phones"}, why);
+    // ---- The device wall ----
+
+    step("The customer taps Shop devices and picks the first line: the store's devices show", [this](std::string& why) {
+        if (!phone_.tap("Shop devices", why)) return false;
+        if (!phone_.waitFor([&] { return sent("getMtnList") == 1; }) || !phone_.expect("Jordan", why)) {
+            why = "the lines of the account do not show";
+            return false;
+        }
+        if (!phone_.tap("Jordan", why)) return false;
+        if (awaitCommand(phone_, "getDWItems")["mdn"].stringValue() != DemoStore::kMdn) {
+            why = "no device list for Jordan's line was asked for";
+            return false;
+        }
+        return showsAll(phone_, {"All", "Phones", "Tablets & Wearables", "Orvane Nova X", "Orvane Nova Mini"}, why);
     });
 
-    step("The customer starts exploring; at the doors no zone is near", [&](std::string& why) {
-        return phone.tap("Start Exploring", why) && showsAll(phone, {"Look around", "You are between zones"}, why);
+    step("The customer compares the Nova X with the Nova Mini", [this](std::string& why) {
+        for (const char* name : {"Orvane Nova X", "Orvane Nova Mini"}) {
+            auto tile = deviceTile(phone_, name);
+            auto plus = tile ? tile->plusButtonLarge.lock() : nullptr;
+            if (!plus || !phone_.driver().tap(plus)) {
+                why = std::string("the ") + name + " could not be added to the comparison";
+                return false;
+            }
+            // The tray rises over the list with each device; tapping the list lowers it again.
+            auto cover = [&] { return phone_.driver().findByAccessibility("closeCompare"); };
+            if (phone_.waitFor([&] { return cover() != nullptr; }, 3) &&
+                (!phone_.tap("closeCompare", why) || !phone_.waitFor([&] { return cover() == nullptr; }))) {
+                why = "the comparison tray does not go down";
+                return false;
+            }
+        }
+        if (!phone_.tap("Compare Devices", why) || !phone_.tap("Compare", why)) return false;
+        fnd::Value compared = awaitCommand(phone_, "compareDevices")["devices"];
+        if (compared != fnd::Value::array({"prod-nova-x", "prod-nova-mini"})) {
+            why = "the comparison of the two phones was not asked for";
+            return false;
+        }
+        return showsAll(phone_, {"Memory", "Battery"}, why);
     });
 
-    step("The customer walks to the phones: the zone's cards come from the backend", [&](std::string& why) {
-        phone.beaconsInRange(kAtThePhones);
-        if (awaitCommand(phone, "exploreZone")["zoneId"].stringValue() != "5") {
+    // ---- A workshop ----
+
+    step("The customer closes the device wall and opens Workshops from the home: the workshops on offer show",
+         [this](std::string& why) {
+             if (!phone_.tap("Close", why) || !tapImageButton(phone_, kBackImage, why) ||
+                 !tapImageButton(phone_, kCloseImage, why) || !backInStoreView(phone_, why) ||
+                 !phone_.tap("Learn something new", why) ||
+                 !phone_.tap("Book a workshop", why))
+                 return false;
+             if (!phone_.waitFor([&] { return sent("getScheduledWorkshops") == 1; })) {
+                 why = "the workshops were not asked for";
+                 return false;
+             }
+             return showsAll(phone_, {"Select a workshop", "Photo basics", "Tablet tips"}, why);
+         });
+
+    step("The customer picks Photo basics and asks for its times: the free places show", [this](std::string& why) {
+        if (!phone_.tap("Photo basics", why) || !phone_.tap("Schedule", why)) return false;
+        if (!awaitCommand(phone_, "getScheduledWorkshops", 2)["scheduleListOnly"].boolValue()) {
+            why = "the times of Photo basics were not asked for";
+            return false;
+        }
+        return showsAll(phone_, {"Select a time", "6 SLOTS AVAILABLE"}, why);
+    });
+
+    step("The customer takes the first time, reviews the booking and submits it", [this](std::string& why) {
+        if (!phone_.tapTag(1, why) || !phone_.expect("jordan.rivera@example.com", why) || !phone_.tap("Review", why) ||
+            !phone_.tap("Submit", why))
+            return false;
+        if (!phone_.waitFor([&] { return sent("registerWorkshop") == 1; })) {
+            why = "the registration did not reach the backend";
+            return false;
+        }
+        return showsAll(phone_, {"Congratulations", "Photo basics", "Jordan Rivera"}, why);
+    });
+
+    // ---- Explore zones ----
+
+    step("The customer closes the booking and opens the Explore tab", [this](std::string& why) {
+        return phone_.tap("Done", why) && backInStoreView(phone_, why) && phone_.tap("Explore", why) &&
+               showsAll(phone_, {"Explore the store", "Start Exploring", "Phones"}, why);
+    });
+
+    step("The customer starts exploring; at the doors no zone is near", [this](std::string& why) {
+        return phone_.tap("Start Exploring", why) && showsAll(phone_, {"Look around", "You are between zones"}, why);
+    });
+
+    step("The customer walks to the phones: the zone's cards come from the backend", [this](std::string& why) {
+        phone_.beaconsInRange(kAtThePhones);
+        if (awaitCommand(phone_, "exploreZone")["zoneId"].stringValue() != "5") {
             why = "the cards of zone 5 were not asked for";
             return false;
         }
-        return showsAll(phone, {"YOU ARE IN", "Orvane Nova X", "$649.99"}, why);
+        return showsAll(phone_, {"YOU ARE IN", "Orvane Nova X", "$649.99"}, why);
     });
 
-    step("The customer swipes the zone's cover away and opens the Nova X", [&](std::string& why) {
-        ui::TestDriver d = phone.driver();
+    step("The customer swipes the zone's cover away and opens the Nova X", [this](std::string& why) {
+        ui::TestDriver d = phone_.driver();
         auto stack = d.find<cardStackView>();
         if (!stack || !stack->topCard) {
             why = "the zone shows no cards";
             return false;
         }
         d.swipe(stack->topCard, ui::SwipeLeft);
-        if (!phone.waitFor([&] { return stack->topCardIndex() == 1; })) {
+        if (!phone_.waitFor([&] { return stack->topCardIndex() == 1; })) {
             why = "the zone's cover could not be swiped away";
             return false;
         }
-        phone.settle();
+        phone_.settle();
         auto card = stack->topCard ? stack->topCard->subviews() : std::vector<ui::ViewRef>{};
         auto product = card.empty() ? nullptr : std::dynamic_pointer_cast<InStoreCardStackProductView>(card.front());
         ui::ViewRef details;
@@ -208,18 +352,20 @@ void DemoVisit::addSteps() {
             why = "the Nova X card is not in front";
             return false;
         }
-        return opensProductPage(phone, "getOptProductDetailsPageInfo", "sku", "NOVA-X-BLK", 1,
+        return opensProductPage(phone_, "getOptProductDetailsPageInfo", "sku", "NOVA-X-BLK", 1,
                                 {"Orvane Nova X Midnight", "$699.99", "$649.99", "Add to Cart"}, why);
     });
 
-    step("The customer puts the Nova X into the cart", [&](std::string& why) {
-        if (!phone.tap("Add to Cart", why)) return false;
+    // ---- The cart and checkout ----
+
+    step("The customer puts the Nova X into the cart", [this](std::string& why) {
+        if (!phone_.tap("Add to Cart", why)) return false;
         if (CartList::getCartQty() != 1) {
             why = "the cart does not hold the Nova X";
             return false;
         }
-        if (!phone.waitFor([&] {
-                auto badge = phone.driver().find<ui::BadgeView>();
+        if (!phone_.waitFor([&] {
+                auto badge = phone_.driver().find<ui::BadgeView>();
                 return badge && badge->badgeText() == "1";
             })) {
             why = "the cart button shows no count of 1";
@@ -228,63 +374,87 @@ void DemoVisit::addSteps() {
         return true;
     });
 
-    step("The customer closes the page and looks for earbuds on the Find tab", [&](std::string& why) {
-        if (!closeProductPage(phone, why) || !phone.tap("Find", why) || !phone.type("buds", why)) return false;
-        if (!phone.waitFor([&] { return !store.search.requests("GET", "/typeahead").empty(); })) {
+    step("The customer opens the cart: the Nova X and the total show", [this](std::string& why) {
+        return phone_.tap("Go to Cart", why) && phone_.waitFor([&] { return inFront<InStoreCarttProductViewController>(phone_); }) &&
+               showsAll(phone_, {"Cart", "Orvane Nova X Midnight", "Total", "$649.99", "Checkout"}, why);
+    });
+
+    step("The customer checks out: the order review shows the tax, the total and the ways to pay", [this](std::string& why) {
+        if (!phone_.tap("Checkout", why)) return false;
+        fnd::Value order = awaitCommand(phone_, "checkOut")["skuList"];
+        if (order[0]["sku"].stringValue() != "NOVA-X-BLK" || order[0]["quantity"].intValue() != 1) {
+            why = "the checkout did not send the Nova X";
+            return false;
+        }
+        if (!showsAll(phone_, {"Taxes", "$56.06", "$706.05", DemoStore::kMdn, "jordan.rivera@example.com"}, why) ||
+            !phone_.tap("Confirm and Pay", why))
+            return false;
+        return showsAll(phone_, {"Bill to my account", "Pay with a new card", "Pay with a saved card"}, why);
+    });
+
+    // ---- Search ----
+
+    step("The customer leaves the payment for later and looks for earbuds on the Find tab", [this](std::string& why) {
+        if (!phone_.tap("Cancel", why)) return false;
+        while (!productPage() || !inFront<InStoreProductDetailViewController>(phone_))
+            if (!tapBarButton(phone_, why)) return false;
+        if (!closeProductPage(phone_, why) || !phone_.tap("Find", why) || !phone_.type("buds", why)) return false;
+        if (!phone_.waitFor([&] { return !store_.search.requests("GET", "/typeahead").empty(); })) {
             why = "no suggestions were asked for";
             return false;
         }
-        return phone.expect("Orvane Buds", why);
+        return phone_.expect("Orvane Buds", why);
     });
 
-    step("The customer picks the suggestion: the earbuds' page opens", [&](std::string& why) {
-        return phone.tap("Orvane Buds", why) &&
-               opensProductPage(phone, "getOptProductDetailsPageInfo", "accid", "prod-buds", 2,
+    step("The customer picks the suggestion: the earbuds' page opens", [this](std::string& why) {
+        return phone_.tap("Orvane Buds", why) &&
+               opensProductPage(phone_, "getOptProductDetailsPageInfo", "accid", "prod-buds", 2,
                                 {"Orvane Buds White", "$129.99"}, why);
     });
 
-    step("The customer closes the page, goes back to Explore and taps Scan & Pay", [&](std::string& why) {
-        if (!closeProductPage(phone, why) || !phone.tap("Explore", why) || !phone.tap("Scan & Pay", why)) return false;
-        if (!phone.waitFor([] {
-                auto root = gInStoreRootController.lock();
-                auto nav = root ? std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController())
-                                : nullptr;
-                return nav && std::dynamic_pointer_cast<ScannerViewController>(nav->topViewController());
-            })) {
+    // ---- The scanner ----
+
+    step("The customer closes the page, goes back to Explore and taps Scan & Pay", [this](std::string& why) {
+        if (!closeProductPage(phone_, why) || !phone_.tap("Explore", why) || !phone_.tap("Scan & Pay", why)) return false;
+        if (!phone_.waitFor([&] { return inFront<ScannerViewController>(phone_); })) {
             why = "the scanner did not open";
             return false;
         }
-        return true;
+        return phone_.expect("Place the barcode inside the frame", why);
     });
 
-    step("The customer holds the barcode of a case before the camera: the case's page opens", [&](std::string& why) {
-        return phone.scan(kCaseBarcode, why) &&
-               opensProductPage(phone, "getOptProductDetailsPageInfo", "upc", "006381333931", 3,
+    step("The customer holds the barcode of a case before the camera: the case's page opens", [this](std::string& why) {
+        return phone_.scan(kCaseBarcode, why) &&
+               opensProductPage(phone_, "getOptProductDetailsPageInfo", "upc", "006381333931", 3,
                                 {"Rugged Case for Nova X Black", "$39.99", "Works with"}, why);
     });
 
-    step("The customer closes the page and leaves: the beacons go out of range, the visit report goes out",
-         [&](std::string& why) {
-        if (!closeProductPage(phone, why)) return false;
-        phone.beaconsInRange({});
-        fnd::Value report = awaitCommand(phone, "onExit")["data"];
-        if (!report["ap"].isArray() || report["ap"].count() < 2) {
-            why = "the visit report does not list the beacons seen";
-            return false;
-        }
-        if (report["counter"]["ExploreMode"].intValue() != 2) {
-            why = "the visit report does not count both visits of the Explore tab";
-            return false;
-        }
-        if (!phone.waitFor([] { return gInStoreRootController.expired(); })) {
-            why = "the in-store view is still showing";
-            return false;
-        }
-        return phone.expect("See you again!", why);
-    });
+    // ---- Out of the store ----
 
-    step("The customer closes the goodbye; the account web application shows again", [&](std::string& why) {
-        return phone.pressAlertButton("Ok", why) && phone.expect("Welcome back, Jordan.", why);
+    step("The customer closes the page and leaves: the beacons go out of range, the visit report goes out",
+         [this](std::string& why) {
+             if (!closeProductPage(phone_, why)) return false;
+             phone_.beaconsInRange({});
+             fnd::Value report = awaitCommand(phone_, "onExit")["data"];
+             if (!report["ap"].isArray() || report["ap"].count() < 2) {
+                 why = "the visit report does not list the beacons seen";
+                 return false;
+             }
+             const fnd::Value counter = report["counter"];
+             if (counter["ExploreMode"].intValue() != 2 || counter["shopDevices"].intValue() != 1 ||
+                 counter["workshop"].intValue() != 1) {
+                 why = "the visit report does not count what the customer used";
+                 return false;
+             }
+             if (!phone_.waitFor([] { return gInStoreRootController.expired(); })) {
+                 why = "the in-store view is still showing";
+                 return false;
+             }
+             return phone_.expect("See you again!", why);
+         });
+
+    step("The customer closes the goodbye; the account web application shows again", [this](std::string& why) {
+        return phone_.pressAlertButton("Ok", why) && phone_.expect("Welcome back, Jordan.", why);
     });
 }
 
@@ -295,7 +465,6 @@ int DemoVisit::run() {
         progress.begin(s.title);
         std::string why;
         const bool ok = s.play(why);
-        phone_.settle();
         progress.end(ok, why);
         if (!ok) break;   // later steps build on this one
         ++played;

@@ -7,6 +7,7 @@
 #include "tools/DemoStore.h"
 #include "tools/Phone.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +28,10 @@ private:
         std::function<bool(std::string& why)> play;
     };
     void step(std::string title, std::function<bool(std::string& why)> play);
+    // The steps run after this returns: they reach the phone and the store through `this`.
     void addSteps();
+    // How many commands `cmd` the in-store backend has received.
+    std::size_t sent(const char* cmd) const;
 
     DemoStore store_;
     Phone phone_;

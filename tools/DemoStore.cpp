@@ -45,6 +45,9 @@ struct DemoProduct {
     double averageRating;
     int reviewCount, recommended;
     std::vector<const char*> compatibleWith;   // product ids of the devices an accessory fits
+    int zone;                                   // the zone it stands in
+    int memoryGb, batteryHours;                 // for the device wall's comparison; 0 for accessories
+    const char* camera;
 };
 
 // The store's catalogue. The case carries the EAN-13 of the test images (4006381333931, read as
@@ -56,29 +59,30 @@ const std::vector<DemoProduct>& catalogue() {
           {"NOVA-X-SLV", "Silver", "#C0C0C0", "699.99", "50", "649.99", "2"}},
          "<p>A 6.1-inch phone with a camera that sees in the dark.</p>",
          "<ul><li>Triple camera</li><li>All-day battery</li><li>5G</li></ul>",
-         "<ul><li>128 GB</li><li>6.1-inch OLED</li><li>172 g</li></ul>", 4.6, 212, 190, {}},
+         "<ul><li>128 GB</li><li>6.1-inch OLED</li><li>172 g</li></ul>", 4.6, 212, 190, {}, 5, 128, 22, "48 MP triple"},
         {"prod-nova-mini", "190198003344", "Orvane Nova Mini", "Orvane", "4.3",
          {{"NOVA-MINI-BLU", "Ocean", "#1F4E79", "499.99", "0", "499.99", "4"}},
          "<p>The Nova in a size that fits every pocket.</p>",
          "<ul><li>Dual camera</li><li>Fast charging</li></ul>", "<ul><li>64 GB</li><li>5.4-inch OLED</li></ul>", 4.3,
-         88, 70, {}},
+         88, 70, {}, 5, 64, 17, "12 MP dual"},
         {"prod-tab-10", "190198005566", "Orvane Tab 10", "Orvane", "4.4",
          {{"TAB10-GRY", "Graphite", "#5A5A5A", "329.99", "30", "299.99", "3"}},
          "<p>A 10-inch tablet for reading, drawing and calls on the go.</p>",
-         "<ul><li>Pen support</li><li>LTE</li></ul>", "<ul><li>64 GB</li><li>10.1-inch</li></ul>", 4.4, 57, 49, {}},
+         "<ul><li>Pen support</li><li>LTE</li></ul>", "<ul><li>64 GB</li><li>10.1-inch</li></ul>", 4.4, 57, 49, {}, 7,
+         64, 12, "8 MP"},
         {"prod-watch-2", "190198007788", "Orvane Watch 2", "Orvane", "4.1",
          {{"WATCH2-BLK", "Black", "#222222", "249.99", "0", "249.99", "5"}},
          "<p>Calls, texts and your heart rate on your wrist.</p>",
          "<ul><li>Its own number</li><li>Two-day battery</li></ul>", "<ul><li>44 mm</li><li>Water resistant</li></ul>",
-         4.1, 31, 24, {}},
+         4.1, 31, 24, {}, 7, 16, 48, "none"},
         {"prod-buds", "036000291452", "Orvane Buds", "Orvane", "4.5",
          {{"BUDS-WHT", "White", "#F5F5F5", "129.99", "0", "129.99", "9"}},
          "<p>Wireless earbuds that quiet the street.</p>", "<ul><li>Noise cancelling</li><li>Case charges in 1 hour</li></ul>",
-         "<ul><li>6 hours of listening</li><li>Bluetooth 5.2</li></ul>", 4.5, 140, 121, {}},
+         "<ul><li>6 hours of listening</li><li>Bluetooth 5.2</li></ul>", 4.5, 140, 121, {}, 9, 0, 0, ""},
         {"prod-case-nova", "006381333931", "Rugged Case for Nova X", "Sturdi &amp; Co", "4.2",
          {{"CASE-NOVA-BLK", "Black", "#111111", "39.99", "0", "39.99", "12"}},
          "<p>Survives a drop from two metres.</p>", "<ul><li>Raised edges</li><li>Wireless charging through it</li></ul>",
-         "<ul><li>Polycarbonate and rubber</li><li>38 g</li></ul>", 4.2, 64, 55, {"prod-nova-x"}},
+         "<ul><li>Polycarbonate and rubber</li><li>38 g</li></ul>", 4.2, 64, 55, {"prod-nova-x"}, 9, 0, 0, ""},
     };
     return products;
 }
@@ -260,15 +264,15 @@ constexpr const char* kStoreEntry = R"({
     "shoppingcart": {"shoppingcartsize": "10", "shoppingcartsizepersku": "3"},
     "devicewalltabs": {
       "nrpp": "12",
-      "required": [{"type": "smartphones", "tabtitle": "Phones", "searchTerm": "smartphone"},
-                   {"type": "tablets", "tabtitle": "Tablets", "searchTerm": "tablet"}],
-      "optional": [{"type": "wearables", "tabtitle": "Wearables", "searchTerm": "wearable"}]
+      "required": [{"type": "0", "tabtitle": "All", "searchTerm": "all devices"},
+                   {"type": "5", "tabtitle": "Phones", "searchTerm": "phones"}],
+      "optional": [{"type": "7", "tabtitle": "Tablets & Wearables", "searchTerm": "tablets and wearables"}]
     },
     "devicewallfilters": {
       "required": [
         {"filterby": "brand", "subitems": [{"label": "Orvane", "values": ["Orvane"]}]},
-        {"filterby": "price", "subitems": [{"label": "Under $300", "values": ["0", "300"]},
-                                           {"label": "$300 and up", "values": ["300", "5000"]}]}
+        {"filterby": "price", "subitems": [{"label": "Under $300", "values": ["under-300"]},
+                                           {"label": "$300 and up", "values": ["300-up"]}]}
       ]
     }
   },
@@ -290,10 +294,12 @@ constexpr const char* kStoreEntry = R"({
        "linkaway": [{"value": "Learn more", "url": "URL_Coverwell", "items": []}]}]}],
     [{"cardname": "workshop", "cardtype": "booking", "displaytitle": "Workshops",
       "displaysubtitle": "Learn something new", "displaydescription": "Free classes in this store.",
-      "imageurl": "{images}cards/workshops.png", "content": []},
+      "imageurl": "{images}cards/workshops.png", "content": [],
+      "linkaway": [{"value": "Book a workshop", "url": ""}]},
      {"cardname": "appointment", "cardtype": "booking", "displaytitle": "Appointments",
       "displaysubtitle": "Time with a specialist", "displaydescription": "Set-up, transfers and repairs.",
-      "imageurl": "{images}cards/appointments.png", "content": []}],
+      "imageurl": "{images}cards/appointments.png", "content": [],
+      "linkaway": [{"value": "Book an appointment", "url": ""}]}],
     [{"cardname": "storeLayoutMap", "cardtype": "map", "displaytitle": "Store map",
       "imageurl": "{images}cards/map.png"},
      {"cardname": "shopDevices", "cardtype": "devices", "displaytitle": "Shop devices",
@@ -441,27 +447,46 @@ void DemoStore::buildReplies() {
     linesReply_ = replyText(
         fnd::Value::dictionary({{"cmd", "getMtnList"}, {"statuscode", "200"}, {"statusmessage", "OK"}, {"accounts", accounts}}));
 
-    fnd::Value devices = fnd::Value::array();
     for (const DemoProduct& product : catalogue()) {
-        if (!product.compatibleWith.empty() || std::string(product.productId) == "prod-buds") continue;
+        for (const DemoSku& sku : product.skus) skuPrices_[sku.sku] = std::stod(sku.netprice);
+        if (product.memoryGb == 0) continue;   // the device wall shows devices, not accessories
         const DemoSku& sku = product.skus.front();
         const double full = std::stod(sku.netprice);
-        devices.append(fnd::Value::dictionary({
+        fnd::Value filters = fnd::Value::array({
+            fnd::Value::dictionary({{"filterby", "brand"}, {"subitems", fnd::Value::array({product.maker})}}),
+            fnd::Value::dictionary({{"filterby", "price"}, {"subitems", fnd::Value::array({full < 300 ? "under-300" : "300-up"})}}),
+        });
+        fnd::Value device = fnd::Value::dictionary({
             {"model", product.name},
             {"rating", std::stod(product.rating)},
             {"imageurl", withHosts(skuImage(sku, 1))},
-            {"contracts", fnd::Value::array({fnd::Value::dictionary({{"price", full / 24}, {"label", "24 monthly payments"}}),
-                                             fnd::Value::dictionary({{"price", full}, {"label", "full price"}})})},
+            {"contracts", fnd::Value::array({fnd::Value::dictionary({{"price", fnd::format("%.2f", full / 24)}, {"label", "24 monthly payments"}}),
+                                             fnd::Value::dictionary({{"price", sku.netprice}, {"label", "full price"}})})},
             {"productid", product.productId},
-            {"fullRetailPrice", fnd::Value::dictionary({{"price", full}})},
-            {"twoYearPrice", fnd::Value::dictionary({{"price", full / 24}})},
+            {"fullRetailPrice", fnd::Value::dictionary({{"price", sku.netprice}})},
+            {"twoYearPrice", fnd::Value::dictionary({{"price", fnd::format("%.2f", full / 24)}})},
             {"taboRemainingMonth", fnd::Value::dictionary({{"price", fnd::format("%.2f", full / 24)}})},
-            {"filters", fnd::Value::array({fnd::Value::dictionary(
-                            {{"filterby", "brand"}, {"subitems", fnd::Value::array({product.maker})}})})},
-        }));
+            {"filters", filters},
+        });
+        fnd::Value compared = fnd::Value::dictionary({
+            {"status", "Device Found"},
+            {"id", product.productId},
+            {"deviceName", product.name},
+            {"memory", fnd::Value::dictionary({{"capacity", fnd::Value::array({product.memoryGb})}, {"memoryRating", product.memoryGb}})},
+            {"battery", fnd::Value::dictionary({{"usage_Time", std::to_string(product.batteryHours)},
+                                                {"batteryRating", std::to_string(std::min(10, product.batteryHours / 5))}})},
+            {"os", "Orvane OS 4"},
+            {"rating", product.rating},
+            {"price", "$" + std::string(sku.netprice)},
+            {"camera", product.camera},
+        });
+        wallDevices_.push_back({product.zone, fnd::json::write(device), fnd::json::write(compared)});
+        wallDeviceIds_[product.productId] = wallDevices_.size() - 1;
     }
-    devicesReply_ = replyText(
-        fnd::Value::dictionary({{"cmd", "getDWItems"}, {"statuscode", "200"}, {"statusmessage", "OK"}, {"devices", devices}}));
+
+    storedCardsReply_ = replyText(fnd::json::parse(R"({"cmd": "getStoredCreditCards", "statuscode": "200",
+        "mdn": "4155550123", "storedCcInfoListCount": "1", "storedCcInfoList": [{"displayLabel": "Visa ending in 4242",
+        "last4DigitCreditCardNumber": "4242", "expiryDate": "08/2028", "nickName": "Everyday", "creditCardType": "VI"}]})"));
 
     workshopsReply_ = offersReply({{"Photo basics", "Photography", "Take better pictures with your phone.", "W1", "C1"},
                                    {"Tablet tips", "Tablets", "Get more from your tablet.", "W2", "C2"}});
@@ -505,13 +530,79 @@ Reply DemoStore::answerCommand(const RecordedRequest& request) const {
         return Reply::json(failure(cmd, "404", "No product has this code"));
     }
     if (cmd == "getMtnList") return Reply::json(linesReply_);
-    if (cmd == "getDWItems") return Reply::json(devicesReply_);
+    if (cmd == "getDWItems") return Reply::json(devicesPage(command));
+    if (cmd == "compareDevices") return Reply::json(comparison(command["devices"]));
+    if (cmd == "checkOut") return Reply::json(checkOut(command["skuList"]));
+    if (cmd == "getStoredCreditCards") return Reply::json(storedCardsReply_);
+    if (cmd == "processPayment") {
+        std::lock_guard lock(orderMutex_);
+        ++orders_;
+        return Reply::json(replyText(fnd::Value::dictionary(
+            {{"cmd", cmd},
+             {"statuscode", "200"},
+             {"statusmessage", "OK"},
+             {"orderDetail", fnd::Value::dictionary({{"total", fnd::format("%.2f", orderTotal_ + orderTax_)},
+                                                     {"totalTax", fnd::format("%.2f", orderTax_)},
+                                                     {"ordernumber", fnd::format("MS-2408-%04d", 1000 + orders_)}})}})));
+    }
     if (cmd == "getScheduledWorkshops" || cmd == "getScheduledApointments") {
         if (command["scheduleListOnly"].boolValue()) return Reply::json(slotsReply(command["id"].stringValue()));
         return Reply::json(cmd == "getScheduledWorkshops" ? workshopsReply_ : appointmentsReply_);
     }
     // The visit report, the specialist request, bookings and the rest simply succeed.
     return Reply::json(replyText(fnd::Value::dictionary({{"cmd", cmd}, {"statuscode", "200"}, {"statusmessage", "OK"}})));
+}
+
+std::string DemoStore::devicesPage(const fnd::Value& command) const {
+    const long first = std::max(0L, command["no"].integerValue());
+    const long size = std::max(1L, command["nrpp"].integerValue());
+    std::vector<const std::string*> found;
+    for (const WallDevice& device : wallDevices_)
+        for (const fnd::Value& type : command["type"].elements())
+            if (type.intValue() == device.zone) found.push_back(&device.json);
+    std::string list;
+    for (long i = first; i < static_cast<long>(found.size()) && i < first + size; ++i)
+        list += (list.empty() ? "" : ",") + *found[static_cast<std::size_t>(i)];
+    return R"({"response": {"cmd": "getDWItems", "statuscode": "200", "statusmessage": "OK", "devices": [)" + list + "]}}";
+}
+
+std::string DemoStore::comparison(const fnd::Value& productIds) const {
+    std::string data;
+    for (const fnd::Value& id : productIds.elements()) {
+        auto found = wallDeviceIds_.find(id.stringValue());
+        if (found != wallDeviceIds_.end()) data += (data.empty() ? "" : ",") + wallDevices_[found->second].compared;
+    }
+    return R"({"response": {"cmd": "compareDevices", "statuscode": "200", "statusmessage": "OK",
+        "keys": [{"memory": "Memory"}, {"battery": "Battery"}, {"os": "System"}, {"rating": "Rating"},
+                 {"price": "Price"}, {"camera": "Camera"}],
+        "ratingThreshHolds": [{"category": "memory", "max": "256"}, {"category": "battery", "max": "10"}],
+        "compareDeviceData": [)" + data + "]}}";
+}
+
+// The order of the cart's items at the store's prices, with San Francisco's sales tax.
+std::string DemoStore::checkOut(const fnd::Value& skuList) const {
+    double total = 0;
+    for (const fnd::Value& item : skuList.elements()) {
+        auto price = skuPrices_.find(item["sku"].stringValue());
+        if (price == skuPrices_.end())
+            return failure("checkOut", "404", "An item of the cart is not sold in this store");
+        total += price->second * std::max(0, item["quantity"].intValue());
+    }
+    const double tax = static_cast<double>(static_cast<long long>(total * 8.625 + 0.5)) / 100;
+    {
+        std::lock_guard lock(orderMutex_);
+        orderTotal_ = total;
+        orderTax_ = tax;
+    }
+    return replyText(fnd::Value::dictionary(
+        {{"cmd", "checkOut"},
+         {"statuscode", "200"},
+         {"statusmessage", "OK"},
+         {"checkOutDetails", fnd::Value::dictionary({{"total", fnd::format("%.2f", total + tax)},
+                                                     {"totalTax", fnd::format("%.2f", tax)},
+                                                     {"condition", fnd::Value::dictionary({{"enableCC", "Y"},
+                                                                                           {"enableBTA", "Y"},
+                                                                                           {"enableSavedCC", "Y"}})}})}}));
 }
 
 std::vector<const DemoStore::Listing*> DemoStore::matching(const RecordedRequest& request) const {

@@ -16,9 +16,11 @@
 #include "tests/support/SearchService.h"
 
 #include "platform/device/BeaconRegion.h"
+#include "platform/foundation/Value.h"
 
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,16 @@ private:
         std::string name, lowercaseName, productId, price, thumbnail;
     };
 
+    // A device of the device wall: its zone, its list entry and its comparison entry (JSON).
+    struct WallDevice {
+        int zone;
+        std::string json, compared;
+    };
+
     testsupport::Reply answerCommand(const testsupport::RecordedRequest& request) const;
+    std::string devicesPage(const fnd::Value& command) const;
+    std::string comparison(const fnd::Value& productIds) const;
+    std::string checkOut(const fnd::Value& skuList) const;
     testsupport::Reply answerSuggestions(const testsupport::RecordedRequest& request) const;
     testsupport::Reply answerResults(const testsupport::RecordedRequest& request) const;
     std::vector<const Listing*> matching(const testsupport::RecordedRequest& request) const;
@@ -76,8 +87,15 @@ private:
     std::map<int, std::string> zoneReplies_;
     // "sku:<sku>", "upc:<upc>" and "accid:<product id>" -> the product page's reply.
     std::map<std::string, std::string> productReplies_;
-    std::string linesReply_, devicesReply_, workshopsReply_, appointmentsReply_;
+    std::string linesReply_, storedCardsReply_, workshopsReply_, appointmentsReply_;
     std::vector<Listing> listings_;
+    std::vector<WallDevice> wallDevices_;
+    std::map<std::string, std::size_t> wallDeviceIds_;
+    std::map<std::string, double> skuPrices_;
+    // The order of the last checkOut, which the payment confirms.
+    mutable std::mutex orderMutex_;
+    mutable double orderTotal_ = 0, orderTax_ = 0;
+    mutable int orders_ = 0;
     std::map<const testsupport::LoopbackServer*, std::size_t> reported_;
 };
 

@@ -9,7 +9,10 @@
 #include "platform/device/Application.h"
 #include "platform/device/BeaconSource.h"
 #include "platform/device/Camera.h"
+#include "platform/device/Device.h"
 #include "platform/ui/HTMLText.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/foundation/Text.h"
@@ -28,7 +31,7 @@ namespace {
 // How often the phone's radio reports the beacons it ranges.
 constexpr double kRangingInterval = 1.0;
 // How long an action is given to show before the next one.
-constexpr double kSettleSeconds = 0.5;
+constexpr double kSettleSeconds = 0.4;
 
 ui::TextFieldRef editingField(const ui::TestDriver& driver) {
     auto fields = driver.findAll<ui::TextField>();
@@ -51,6 +54,40 @@ std::string accountPageText(const std::shared_ptr<MyOrvaneHybridClientAppDelegat
     auto client = app ? app->mainWebviewViewController() : nullptr;
     if (!client || !client->webview || client->webview->pageText().empty()) return {};
     return ui::plainTextFromHTML(client->webview->pageText());
+}
+
+// Scrolls the lists and scroll views around `view` until it is in sight, as a person scrolls to
+// what they want to tap.
+void scrollIntoSight(const ui::ViewRef& view) {
+    for (ui::ViewRef up = view->superview(); up; up = up->superview()) {
+        auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(up);
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        const ui::Rect r = view->convertRectToView(view->bounds(), scroll.get());
+        const ui::Rect shown = scroll->bounds();
+        const ui::Point most = scroll->maximumContentOffset();
+        ui::Point offset = scroll->contentOffset();
+        if (r.y() < shown.y() || r.y() + r.height() > shown.y() + shown.height())
+            offset.y = std::clamp(r.y() + r.height() / 2 - shown.height() / 2, 0.0, std::max(0.0, most.y));
+        if (r.x() < shown.x() || r.x() + r.width() > shown.x() + shown.width())
+            offset.x = std::clamp(r.x() + r.width() / 2 - shown.width() / 2, 0.0, std::max(0.0, most.x));
+        if (offset.x != scroll->contentOffset().x || offset.y != scroll->contentOffset().y) scroll->simulateScrollTo(offset);
+    }
+}
+
+bool overlaps(const ui::Rect& a, const ui::Rect& b) {
+    return a.width() > 0 && a.height() > 0 && a.x() < b.x() + b.width() && a.x() + a.width() > b.x() &&
+           a.y() < b.y() + b.height() && a.y() + a.height() > b.y();
+}
+
+// Some of the view is inside its window and inside every scroll view around it.
+bool inSight(const ui::ViewRef& view) {
+    auto window = view->window();
+    if (!window || !overlaps(view->convertRectToView(view->bounds(), window.get()), window->bounds())) return false;
+    for (ui::ViewRef up = view->superview(); up; up = up->superview())
+        if (std::dynamic_pointer_cast<ui::ScrollView>(up) &&
+            !overlaps(view->convertRectToView(view->bounds(), up.get()), up->bounds()))
+            return false;
+    return true;
 }
 
 struct OutlineNode {
@@ -148,6 +185,9 @@ void prepareSimulatedPhone() {
 Phone::Phone(DemoStore& store) : store_(store) {
     applyServerRoots(store.roots());
     prepareSimulatedPhone();
+    // The phone is the demo customer's: its number is the one the store knows.
+    const std::string number = DemoStore::kMdn;
+    dev::Device::update([&](dev::DeviceFacts& facts) { facts.carrierToken = fnd::Bytes(number.begin(), number.end()); });
     radio_ = fnd::Timer::scheduled(kRangingInterval, true, [](fnd::Timer&) { dev::BeaconSource::shared().deliverRangingPass(); });
 }
 
@@ -235,30 +275,69 @@ void Phone::beaconsInRange(const std::vector<StoreBeacon>& beacons) {
     settle();
 }
 
-bool Phone::tap(const std::string& text, std::string& why) {
-    ui::TestDriver d = driver();
-    for (const ui::ViewRef& view : d.findAllByText(text))
-        if (d.tap(view)) {
-            settle();
-            return true;
+bool Phone::reachable(const ui::ViewRef& view) {
+    auto window = view ? view->window() : nullptr;
+    if (!window) return false;
+    const ui::Rect b = view->bounds();
+    const ui::Point middle = view->convertPointToView({b.x() + b.width() / 2, b.y() + b.height() / 2}, window.get());
+    ui::ViewRef hit = window->hitTest(middle, nullptr);
+    return hit && (hit == view || hit->isDescendantOfView(view.get()));
+}
+
+ui::ViewRef Phone::awaitInSight(const std::function<std::vector<ui::ViewRef>()>& find) {
+    ui::ViewRef target;
+    waitFor([&] {
+        std::vector<ui::ViewRef> candidates = find();
+        // What nothing covers first: the same text may also show behind the screen in front.
+        std::stable_partition(candidates.begin(), candidates.end(), [](const ui::ViewRef& v) { return reachable(v); });
+        for (const ui::ViewRef& view : candidates) {
+            if (!inSight(view)) scrollIntoSight(view);
+            if (inSight(view)) {
+                target = view;
+                return true;
+            }
         }
-    if (d.selectTab(text) || (d.findByAccessibility(text) && d.tap(d.findByAccessibility(text)))) {
-        settle();
-        return true;
+        return false;
+    });
+    return target;
+}
+
+bool Phone::tapView(const ui::ViewRef& view) {
+    // The touch lands on whatever is in front there: the label of a card goes to the card's
+    // button, which the driver does not count as the label's own.
+    (void)driver().tap(view);
+    settle();
+    return true;
+}
+
+bool Phone::tap(const std::string& text, std::string& why) {
+    ui::ViewRef target = awaitInSight([&] {
+        ui::TestDriver d = driver();
+        std::vector<ui::ViewRef> found;
+        for (auto& bar : d.findAll<ui::TabBar>())
+            for (auto& item : bar->items())
+                if (item->title == text) found.push_back(bar->buttonForItem(item));
+        for (const ui::ViewRef& view : d.findAllByText(text)) found.push_back(view);
+        if (ui::ViewRef byId = d.findByAccessibility(text)) found.push_back(byId);
+        return found;
+    });
+    if (!target) {
+        why = "nothing showing \"" + text + "\" came into sight to be tapped";
+        return false;
     }
-    why = "nothing showing \"" + text + "\" could be tapped";
-    return false;
+    return tapView(target);
 }
 
 bool Phone::tapTag(long tag, std::string& why) {
-    ui::TestDriver d = driver();
-    ui::ViewRef view = d.findByTag(tag);
-    if (!view || !d.tap(view)) {
-        why = "nothing with tag " + std::to_string(tag) + " could be tapped";
+    ui::ViewRef target = awaitInSight([&] {
+        ui::ViewRef view = driver().findByTag(tag);
+        return view ? std::vector<ui::ViewRef>{view} : std::vector<ui::ViewRef>{};
+    });
+    if (!target) {
+        why = "nothing with tag " + std::to_string(tag) + " came into sight to be tapped";
         return false;
     }
-    settle();
-    return true;
+    return tapView(target);
 }
 
 bool Phone::type(const std::string& text, std::string& why) {

@@ -53,7 +53,8 @@ public:
     // Exactly these beacons of the store are in range now (none: the phone has left).
     void beaconsInRange(const std::vector<StoreBeacon>& beacons);
 
-    // Taps the view or tab showing `text` (or with that accessibility identifier or label).
+    // Taps the tab, or the view showing `text` (or with that accessibility identifier or label),
+    // scrolling to it when it is out of sight; waits up to the bound for one to show.
     bool tap(const std::string& text, std::string& why);
     bool tapTag(long tag, std::string& why);
     // Types into the field being edited, else into the first field on screen.
@@ -77,12 +78,20 @@ public:
     // describeScreen() of the application.
     std::string screen() const { return describeScreen(app_); }
 
+    // A touch at the middle of the view reaches it (nothing covers it there).
+    static bool reachable(const ui::ViewRef& view);
+
     ui::TestDriver driver() const;
     std::shared_ptr<MyOrvaneHybridClientAppDelegate> app() const { return app_; }
     std::shared_ptr<MainWebviewViewController> webClient() const;
     DemoStore& store() { return store_; }
 
 private:
+    // The first view `find` gives that is in sight, scrolled into it when needed; waits for one
+    // up to the bound.
+    ui::ViewRef awaitInSight(const std::function<std::vector<ui::ViewRef>()>& find);
+    bool tapView(const ui::ViewRef& view);
+
     DemoStore& store_;
     std::shared_ptr<MyOrvaneHybridClientAppDelegate> app_;
     fnd::TimerRef radio_;
