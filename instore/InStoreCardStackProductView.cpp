@@ -29,7 +29,8 @@ void InStoreCardStackProductView::initCard() {
                                   .presenter = []() -> ui::ViewControllerRef { return gInStoreRootController.lock(); },
                                   .beforePresent = nullptr,
                                   .busyView = nullptr,
-                                  .onResult = nullptr});
+                                  .onResult = nullptr,
+                                  .onFailure = nullptr});
 
     const fnd::Value first = cardJson["skus"][0];
     // An item without SKUs keeps an empty card; it must not stop the stack.
