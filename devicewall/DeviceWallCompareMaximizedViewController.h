@@ -6,7 +6,9 @@
 
 #include "devicewall/InStorePageBarViewController.h"
 
+#include "platform/ui/BadgeView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 
 #include "platform/foundation/Value.h"
 
@@ -26,9 +28,22 @@ public:
     // while the comparison holds the tray's limit.
     void reloadPage();
 
+    void viewDidLoad() override;
+    // The title strip's cells come from the base; the page area's are configured pages.
+    ui::CollectionViewCellRef collectionViewCellForItemAtIndexPath(ui::CollectionView& collectionView,
+                                                                   const ui::IndexPath& indexPath) override;
+    // The screen's own cart button and its count badge, rebuilt at every appearance.
+    void cartNavigationForwardButton() override;
+    void handleTap(ui::GestureRecognizer& recognizer);
+    // Both go back to the half tray.
+    void close(ui::Button& sender);
+    void addButtonTapped(ui::Button& sender);
+
     std::weak_ptr<DeviceWallSplitViewController> deviceWallSplitViewController;
     fnd::Value m_json;
     fnd::Value compareDeviceArray = fnd::Value::array();
     fnd::Value pageTitleObjectArray;
     std::weak_ptr<ui::Button> addButton;
+    std::weak_ptr<ui::Button> cartButton;
+    ui::BadgeViewRef cartBadge;
 };

@@ -5,7 +5,9 @@
 // Main thread only: the two tables are process-wide and unlocked.
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "devicewall/AccordionTableViewController.h"
+
+#include "platform/ui/AlertController.h"
 
 #include "platform/foundation/Value.h"
 
@@ -35,7 +37,7 @@ extern fnd::Value gDeviceWallFilters;
 // at most once, in arrival order. A stored list is replaced, never changed in place.
 extern fnd::Value gDeviceWallArraysByTab;
 
-class DeviceWallFilterViewController : public ui::ViewController {
+class DeviceWallFilterViewController : public AccordionTableViewController {
 public:
     static constexpr const char* kOriginal = "ORIGINAL";
 
@@ -56,4 +58,23 @@ public:
     void setDeviceWallDevicesViewController(const std::shared_ptr<DeviceWallDevicesViewController>& list) {
         deviceWallDevicesViewController = list;
     }
+
+    // How long a confirmation shows before it and the screen go.
+    static constexpr double kConfirmationSeconds = 1.0;
+    static constexpr const char* kAppliedMessage = "Filters have been applied";
+    static constexpr const char* kClearedMessage = "Filters have been cleared";
+
+    // The groups and options of the stored "devicewallfilters", ticked from the active set.
+    void viewDidLoad() override;
+    void applyFilter(ui::Button& sender);
+    void clearFilter(ui::Button& sender);
+    void close(ui::Button& sender);
+    void pop();
+    // The timed end of an apply or a clear: the confirmation and the screen go, the list reloads.
+    void dismissView();
+
+    std::shared_ptr<ui::AlertController> alertController;
+
+private:
+    void confirm(const std::string& message);
 };

@@ -1,10 +1,13 @@
 // Nibs of the full comparison's rows ("DeviceWallMemoryRow", "DeviceWallOSRow", "DeviceWallPriceRow",
 // "DeviceWallBatteryRow", "DeviceWallRatingRow"), 320 x 220 at design size: the device name and the
 // remove button along the top, the kind's picture on the left and its values on the right. The
-// pictures and the rating number follow their constraints.
+// pictures and the rating number follow their constraints. Also the page that lists them.
 #include "devicewall/DeviceWallCollectionViewCell.h"
+#include "devicewall/DeviceWallCompareDevicesCell.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -225,6 +228,31 @@ const ui::NibRegistrar ratingRow("DeviceWallRatingRow", [](ui::NibLoader& loader
     cell->ratingNumberLabel = number;
     cell->ratingView = stars;
     cell->ratingNumberTopSpacingContraint = top;
+});
+
+}  // namespace
+
+namespace {
+
+// Nib "DeviceWallCompareDevicesCell": a page of the comparison, a vertical list of rows filling it.
+const ui::NibRegistrar comparisonPage("DeviceWallCompareDevicesCell", [](ui::NibLoader& loader) {
+    auto page = loader.make<DeviceWallCompareDevicesCell>(ui::Rect{0, 0, kWidth, 480});
+    auto layout = ui::CollectionViewFlowLayout::layout();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setMinimumLineSpacing(0);
+    auto rows = loader.make<ui::CollectionView>(ui::Rect{0, 0, kWidth, 480}, layout);
+    rows->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    const std::pair<const char*, const char*> kinds[] = {{"memory", "DeviceWallMemoryRow"},
+                                                         {"os", "DeviceWallOSRow"},
+                                                         {"price", "DeviceWallPriceRow"},
+                                                         {"battery", "DeviceWallBatteryRow"},
+                                                         {"rating", "DeviceWallRatingRow"}};
+    for (const auto& [identifier, nib] : kinds) rows->registerNib(nib, identifier);
+    rows->setDataSource(page);
+    rows->setDelegate(page);
+    page->contentView()->addSubview(rows);
+    page->collectionView = rows;
+    loader.addTopLevel(page);
 });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Scenes "compare" (the compare tray: header strip, half tray with four slots, the shader and the
 // full comparison's container), "compareMaximized" (the full comparison's title strip and page
-// area) and "filters" (the filter screen) of storyboard "InStoreDeviceWall". The tray's buttons
+// area) of storyboard "InStoreDeviceWall". The tray's buttons
 // carry in their tag the window state they ask for; the minus buttons their slot.
 #include "devicewall/DeviceWallCompareMaximizedViewController.h"
 #include "devicewall/DeviceWallCompareViewController.h"
@@ -182,10 +182,24 @@ ui::ViewRef buildFullComparison(ui::ViewController& controller, ui::NibLoader& l
     auto pageLayout = ui::CollectionViewFlowLayout::layout();
     pageLayout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     pageLayout->setMinimumLineSpacing(0);
-    auto pages = add<ui::CollectionView>(loader, view, ui::Rect{0, 40, width, view->bounds().height() - 40}, pageLayout);
+    auto pages = add<ui::CollectionView>(loader, view, ui::Rect{0, 40, width, view->bounds().height() - 80}, pageLayout);
     pages->setPagingEnabled(true);
     pages->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    pages->registerNib("DeviceWallCompareDevicesCell", "cell");
     auto self = screen.selfAs<DeviceWallCompareMaximizedViewController>();
+    // Close, add and cart along the bottom.
+    const double bottom = view->bounds().height() - 40;
+    auto closeButton = add<ui::Button>(loader, view, ui::Rect{10, bottom + 5, 90, 30});
+    closeButton->setTitle("Close");
+    closeButton->addTarget(self, &DeviceWallCompareMaximizedViewController::close, ui::ControlEvent::TouchUpInside);
+    auto addButton = add<ui::Button>(loader, view, ui::Rect{110, bottom + 5, 120, 30});
+    addButton->setTitle("Add Device");
+    addButton->addTarget(self, &DeviceWallCompareMaximizedViewController::addButtonTapped,
+                         ui::ControlEvent::TouchUpInside);
+    auto cartButton = add<ui::Button>(loader, view, ui::Rect{width - 45, bottom + 5, 25, 25});
+    for (const auto& b : {closeButton, addButton, cartButton}) b->setAutoresizingMask(ui::FlexibleTopMargin);
+    screen.addButton = addButton;
+    screen.cartButton = cartButton;
     for (const auto& v : {strip, pages}) {
         v->setDataSource(self);
         v->setDelegate(self);
@@ -200,7 +214,5 @@ const ui::StoryboardRegistrar trayScene(
 const ui::StoryboardRegistrar fullComparisonScene(
     kBoard, "compareMaximized",
     {[](ui::NibLoader& loader) { return loader.make<DeviceWallCompareMaximizedViewController>(); }, buildFullComparison, {}});
-const ui::StoryboardRegistrar filterScene(
-    kBoard, "filters", {[](ui::NibLoader& loader) { return loader.make<DeviceWallFilterViewController>(); }, nullptr, {}});
 
 }  // namespace
