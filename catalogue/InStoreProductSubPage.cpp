@@ -3,6 +3,7 @@
 #include "catalogue/CurrentProduct.h"
 #include "checkout/CartList.h"
 #include "instore/InStoreCardMapper.h"
+#include "instore/InStoreCartButton.h"
 #include "instore/InStoreStyle.h"
 
 #include "platform/ui/BarButtonItem.h"
@@ -13,15 +14,6 @@
 #include "platform/ui/NavigationItem.h"
 
 #include "platform/foundation/Format.h"
-
-namespace {
-
-constexpr double kCartButtonSide = 25;
-// The badge's right edge sits this far beyond the button's.
-constexpr double kBadgeOverhang = 2;
-constexpr double kBadgeScale = 0.7;
-
-}  // namespace
 
 void InStoreProductSubPage::viewWillAppear(bool animated) {
     InStoreRotationController::viewWillAppear(animated);
@@ -46,36 +38,11 @@ void InStoreProductSubPage::pop() {
 }
 
 void InStoreProductSubPage::customNavigationForwardButton() {
-    if (!cartBtn) cartBtn = ui::Button::buttonWithType(ui::ButtonType::System);
-    const int units = CartList::getCartQty();
-    cartBtn->setImage(ui::Image::named(units > 0 ? "Navigation-Icon-Cart-Full-Grey-46-Normal"
-                                                 : "Navigation-Icon-Cart-Empty-Grey-29-Normal"));
-    cartBtn->setTitleColor(ui::Color::whiteColor());
-    cartBtn->setTintColor(ui::Color::whiteColor());
-    cartBtn->setFrame({0, 0, kCartButtonSide, kCartButtonSide});
-    // Built at every appearance: one action, however often.
-    cartBtn->removeTarget(this, ui::ControlEvent::TouchUpInside);
-    cartBtn->addTarget(selfAs<InStoreProductSubPage>(), &InStoreProductSubPage::forward,
-                       ui::ControlEvent::TouchUpInside);
-
-    if (badge_) badge_->removeFromSuperview();
-    badge_ = nullptr;
-    if (units > 0) {
-        badge_ = ui::BadgeView::customBadgeWithString(fnd::format("%d", units), InStoreStyle::red(),
-                                                      ui::Color::whiteColor(), false, ui::Color::whiteColor(),
-                                                      kBadgeScale, false);
-        const ui::Rect button = cartBtn->frame(), badge = badge_->frame();
-        badge_->setFrame({button.width() + kBadgeOverhang - badge.width(), button.y(), badge.width(), badge.height()});
-        cartBtn->addSubview(badge_);
-    }
-    navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(cartBtn));
+    InStoreCartButton::show(*this, &InStoreProductSubPage::forward, cartBtn, badge_,
+                            InStoreCartButton::onRedBar(InStoreCartButton::kEmptyGreyImage, InStoreStyle::red()));
 }
 
-void InStoreProductSubPage::forward() {
-    auto board = ui::Storyboard::storyboardWithName("InStoreCart");
-    auto cart = board ? board->instantiateViewControllerWithIdentifier("cart") : nullptr;
-    if (cart) presentViewController(cart, true);
-}
+void InStoreProductSubPage::forward() { InStoreCartButton::presentCart(*this); }
 
 void InStoreProductSubPage::setNavigationCotllerColor() {
     if (auto nav = navigationController()) {
