@@ -1,6 +1,7 @@
 #include "booking/BookedListController.h"
 
 #include "booking/AppointmentCells.h"
+#include "booking/BookingFlow.h"
 #include "booking/BookingTexts.h"
 #include "booking/RegistrationData.h"
 #include "booking/WorkshopSummaryController.h"
@@ -8,7 +9,6 @@
 #include "instore/InStoreVisit.h"
 #include "services/Utils.h"
 
-#include "platform/ui/Color.h"
 #include "platform/ui/NavigationController.h"
 
 #include "platform/foundation/Text.h"
@@ -23,11 +23,6 @@ bool BookedListController::isCheckedIn(const fnd::Value& item) {
     fnd::Value checkedIn = item["ischeckedin"];
     if (checkedIn.isAbsent()) return true;
     return checkedIn.isString() && fnd::text::caseInsensitiveEquals(checkedIn.str(), "Y");
-}
-
-void BookedListController::setGreyFrame(ui::View& view) {
-    view.layer()->setBorderColor(ui::Color::colorWithRed(0.714, 0.714, 0.714, 1));
-    view.layer()->setBorderWidth(1);
 }
 
 long BookedListController::numberOfSectionsInTableView(ui::TableView&) { return 1; }
@@ -70,7 +65,7 @@ ui::TableViewCellRef BookedListController::tableViewCellForRowAtIndexPath(ui::Ta
         label->setText(booking::joinedText(
             {booking::displayText(item["starttime"]), booking::displayText(item["endtime"])}, " - "));
     if (auto label = row->location.lock()) label->setText(storeAddressLine);
-    if (auto box = row->box.lock()) setGreyFrame(*box);
+    if (auto box = row->box.lock()) booking::setGreyFrame(*box);
     if (auto button = row->btnTouch.lock()) {
         button->setTag(indexPath.row);
         button->removeTarget(this, ui::ControlEvent::TouchUpInside);   // a reused row keeps one action
@@ -97,10 +92,10 @@ void BookedListController::onTouchItem(ui::Button& sender) {
     record->setLastName(gInStoreCustomerInfo["lastname"]);
     record->setEmail(gInStoreCustomerInfo["emailid"]);
 
-    auto summary = std::dynamic_pointer_cast<WorkshopSummaryController>(instantiate(kind().summaryIdentifier));
+    auto summary = std::dynamic_pointer_cast<WorkshopSummaryController>(kind().instantiate(kind().summaryIdentifier));
     auto navigation = navigationController();
     if (!summary || !navigation) return;
-    summary->setDisplayTitle(kind().summaryTitle ? kind().summaryTitle : displayTitle);
+    summary->displayTitle = kind().summaryTitle ? kind().summaryTitle : displayTitle;
     summary->setRegistrationData(record);
     navigation->pushViewController(summary, true);
 }

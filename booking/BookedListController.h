@@ -51,7 +51,6 @@ protected:
     virtual fnd::Value bookedItems() const = 0;
     // Wires the action row's button and puts the grey frame where the kind's layout wants it.
     virtual void configureActionCell(ui::TableViewCell& cell) = 0;
-    static void setGreyFrame(ui::View& view);
 
     std::string screenTitle() const override { return displayTitle; }
     std::string noScheduleText() const override { return kind().noScheduleOnList; }

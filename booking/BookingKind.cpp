@@ -2,6 +2,8 @@
 
 #include "booking/WebRequestHandler.h"
 
+#include "platform/ui/Storyboard.h"
+
 const BookingKind& BookingKind::workshops() {
     static const BookingKind kind{"InStoreWorkshops",
                                   "getScheduledWorkshops",
@@ -14,7 +16,19 @@ const BookingKind& BookingKind::workshops() {
                                   "WorkshopSummaryController",
                                   "No scheduled workshops found for this store.",
                                   "No scheduled appointments found for this store.",
-                                  nullptr};
+                                  nullptr,
+                                  WebRequestHandler::kWorkshopListSuccess,
+                                  WebRequestHandler::kWorkshopListFailed,
+                                  "WorkshopScheduleController",
+                                  "WorkshopRegistrationController",
+                                  "WorkshopReviewController",
+                                  "registerWorkshop",
+                                  "cancelWorkshop",
+                                  WebRequestHandler::kWorkshopRegistrationSuccess,
+                                  WebRequestHandler::kWorkshopRegistrationFailed,
+                                  WebRequestHandler::kWorkshopCancelSuccess,
+                                  WebRequestHandler::kWorkshopCancelFailed,
+                                  "You have been succeesfully enrolled in the following workshop."};
     return kind;
 }
 
@@ -30,6 +44,23 @@ const BookingKind& BookingKind::appointments() {
                                   "AppointmentSummaryController",
                                   "No scheduled appointments found for this store.",
                                   "No scheduled appointments found for this store.",
-                                  "Appointments"};
+                                  "Appointments",
+                                  WebRequestHandler::kApointmentListSuccess,
+                                  WebRequestHandler::kApointmentListFailed,
+                                  "AppointmentScheduleController",
+                                  "AppointmentRegistrationController",
+                                  "AppointmentReviewController",
+                                  "registerApointment",
+                                  "cancelApointment",
+                                  WebRequestHandler::kApointmentRegistrationSuccess,
+                                  WebRequestHandler::kApointmentRegistrationFailed,
+                                  WebRequestHandler::kApointmentCancelSuccess,
+                                  WebRequestHandler::kApointmentCancelFailed,
+                                  "You have been succeesfully enrolled in the following appointment."};
     return kind;
+}
+
+ui::ViewControllerRef BookingKind::instantiate(const std::string& identifier) const {
+    auto scenes = ui::Storyboard::storyboardWithName(storyboard);
+    return scenes ? scenes->instantiateViewControllerWithIdentifier(identifier) : nullptr;
 }

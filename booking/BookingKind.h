@@ -1,13 +1,15 @@
-// What tells the workshop flow from the appointment flow: storyboard, command, notifications,
-// cell identifiers, the screens a root pushes and the texts that differ. The booking screens are
-// written once and take their kind from here.
+// What tells the workshop flow from the appointment flow: storyboard, commands, notifications,
+// cell identifiers, the screens each step pushes and the texts that differ. The booking screens
+// are written once and take their kind from here.
 #pragma once
+
+#include "platform/ui/ViewController.h"
 
 #include <string>
 
 struct BookingKind {
     const char* storyboard;
-    const char* command;                 // the offer-list command
+    const char* command;                 // the offer-list and slot-list command
     const char* successNotification;     // of the offer list
     const char* failureNotification;
     const char* checkedInCell;           // reuse identifiers of a booked row
@@ -20,6 +22,26 @@ struct BookingKind {
     const char* noScheduleOnEmpty;
     // The summary's title; none: the booked list's own title.
     const char* summaryTitle;
+
+    // The slot list of one offer.
+    const char* slotSuccessNotification;
+    const char* slotFailureNotification;
+    // The screens of a booking after the selection, in the order they are pushed.
+    const char* scheduleIdentifier;
+    const char* registrationIdentifier;
+    const char* reviewIdentifier;
+    // Register and cancel.
+    const char* registerCommand;
+    const char* cancelCommand;
+    const char* registrationSuccessNotification;
+    const char* registrationFailureNotification;
+    const char* cancelSuccessNotification;
+    const char* cancelFailureNotification;
+    // The review's sub-heading once registered.
+    const char* enrolledText;
+
+    // A scene of the kind's storyboard; null when there is none.
+    ui::ViewControllerRef instantiate(const std::string& identifier) const;
 
     static const BookingKind& workshops();
     static const BookingKind& appointments();

@@ -1,6 +1,7 @@
 #include "booking/InStoreAppointmentsController.h"
 
 #include "booking/AppointmentCells.h"
+#include "booking/BookingFlow.h"
 
 void InStoreAppointmentsController::viewDidAppear(bool animated) {
     BookedListController::viewDidAppear(animated);
@@ -13,7 +14,7 @@ void InStoreAppointmentsController::viewDidAppear(bool animated) {
 void InStoreAppointmentsController::configureActionCell(ui::TableViewCell& cell) {
     auto row = dynamic_cast<MakeAnotherApptCell*>(&cell);
     if (!row) return;
-    if (auto box = row->box.lock()) setGreyFrame(*box);
+    if (auto box = row->box.lock()) booking::setGreyFrame(*box);
     if (auto button = row->btnMakeAnotherAppt.lock()) {
         button->removeTarget(this, ui::ControlEvent::TouchUpInside);
         button->addTarget(selfAs<InStoreAppointmentsController>(), &InStoreAppointmentsController::onMakeAnotherAppt,

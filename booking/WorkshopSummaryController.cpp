@@ -11,7 +11,7 @@ void show(const std::weak_ptr<ui::Label>& outlet, const std::string& text) {
 }  // namespace
 
 void WorkshopSummaryController::viewDidLoad() {
-    ui::ViewController::viewDidLoad();
+    InStoreBackController::viewDidLoad();
     if (!registrationData) return;
     const RegistrationData& r = *registrationData;
     using booking::displayText;

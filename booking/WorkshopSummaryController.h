@@ -6,19 +6,18 @@
 
 #include "booking/RegistrationData.h"
 
+#include "instore/InStoreBackAndCloseControllers.h"
+
 #include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 
-class WorkshopSummaryController : public ui::ViewController {
+class WorkshopSummaryController : public InStoreBackController {
 public:
     RegistrationDataRef registrationData;
     void setRegistrationData(RegistrationDataRef data) { registrationData = std::move(data); }
-    std::string displayTitle;
-    void setDisplayTitle(std::string title) { displayTitle = std::move(title); }
 
     std::weak_ptr<ui::Label> lblTitle, lblDate, lblTime, lblLocation, lblAtendee, lblMdn, lblEmail;
 

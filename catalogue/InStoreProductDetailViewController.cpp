@@ -1,6 +1,7 @@
 #include "catalogue/InStoreProductDetailViewController.h"
 
 #include "checkout/CartList.h"
+#include "instore/InStoreCartButton.h"
 #include "instore/InStoreStyle.h"
 #include "services/InStoreGlobals.h"
 
@@ -9,7 +10,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
 #include "platform/device/Application.h"
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr double kBarButtonSize = 25;
-constexpr double kBadgeScale = 0.7;
 constexpr double kBarAnimationDuration = 1.0;
 
 void setStatusBar(dev::StatusBarStyle style) { dev::Application::sharedApplication().setStatusBarStyle(style); }
@@ -236,9 +235,7 @@ void InStoreProductDetailViewController::editToCart(ui::Control&) { forward(); }
 
 void InStoreProductDetailViewController::forward() {
     setStatusBar(dev::StatusBarStyle::LightContent);
-    auto board = ui::Storyboard::storyboardWithName("InStoreCart");
-    auto cart = board ? board->instantiateViewControllerWithIdentifier("cart") : nullptr;
-    if (cart) presentViewController(cart, true);
+    InStoreCartButton::presentCart(*this);
 }
 
 void InStoreProductDetailViewController::enableButtonAddToCart(bool enable) {
@@ -398,37 +395,17 @@ void InStoreProductDetailViewController::customNavigationBackButton(long redBar)
 }
 
 void InStoreProductDetailViewController::customNavigationForwardButton(bool redBar) {
-    if (!cartBtn) cartBtn = ui::Button::buttonWithType(ui::ButtonType::System);
-    cartBtn->setFrame({0, 0, kBarButtonSize, kBarButtonSize});
-    const std::int32_t units = CartList::getCartQty();
-    const char* image = units > 0 ? "Navigation-Icon-Cart-Full-Grey-46-Normal"
-                        : redBar  ? "Navigation-Icon-Cart-Empty-Grey-29-Normal"
-                                  : "Navigation-Icon-Cart-Empty-29-Normal";
-    cartBtn->setImage(ui::Image::named(image));
-    cartBtn->setTitleColor(ui::Color::whiteColor());
-    cartBtn->setTintColor(redBar ? ui::Color::whiteColor() : ui::Color::darkGrayColor());
-    cartBtn->accessibilityIdentifier = "productPageCart";
-    cartBtn->removeTarget(nullptr, ui::ControlEvent::TouchUpInside);
-    cartBtn->addTarget(selfAs<InStoreProductDetailViewController>(), &InStoreProductDetailViewController::forward,
-                       ui::ControlEvent::TouchUpInside);
-
+    // One badge per bar style; the one of the other style goes.
     for (ui::BadgeViewRef* badge : {&redBarBadge, &lightBarBadge}) {
         if (*badge) (*badge)->removeFromSuperview();
         badge->reset();
     }
-    if (units > 0) {
-        const std::string count = fnd::format("%d", units);
-        ui::BadgeViewRef badge =
-            redBar ? ui::BadgeView::customBadgeWithString(count, carrierRed(), ui::Color::whiteColor(), false,
-                                                          ui::Color::whiteColor(), kBadgeScale, false)
-                   : ui::BadgeView::customBadgeWithString(count, ui::Color::whiteColor(), darkGrey(), false, darkGrey(),
-                                                          kBadgeScale, false);
-        const ui::Rect own = badge->frame();
-        badge->setFrame({cartBtn->frame().width() + 2 - own.width(), cartBtn->frame().y(), own.width(), own.height()});
-        cartBtn->addSubview(badge);
-        badge->autoBadgeSizeWithString(count);
-        (redBar ? redBarBadge : lightBarBadge) = badge;
-    }
+    const InStoreCartButton::Look look =
+        redBar ? InStoreCartButton::onRedBar(InStoreCartButton::kEmptyGreyImage, carrierRed())
+               : InStoreCartButton::Look{InStoreCartButton::kEmptyImage, ui::Color::darkGrayColor(),
+                                         ui::Color::whiteColor(), darkGrey(), darkGrey()};
     navigationItem()->setRightBarButtonItem(nullptr);
-    navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(cartBtn));
+    InStoreCartButton::show(*this, &InStoreProductDetailViewController::forward, cartBtn,
+                            redBar ? redBarBadge : lightBarBadge, look);
+    cartBtn->accessibilityIdentifier = "productPageCart";
 }

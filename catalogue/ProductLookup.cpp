@@ -173,6 +173,7 @@ void ProductLookup::productDetailResutlsFailed(const fnd::Notification& notifica
     }
     stopIndicator();
     if (!traits.deviceWall) gScannedProductCode.reset();
+    if (hooks_.onFailure) hooks_.onFailure();
     showErrorDialog();
 }
 

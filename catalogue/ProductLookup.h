@@ -58,6 +58,8 @@ public:
         std::function<void(bool busy)> busyView;
         // Runs in the result handler before the page is made (the scanner ends its pending read).
         std::function<void()> onResult;
+        // Runs in the failure handler before the alert (the scanner ends its pending read).
+        std::function<void()> onFailure;
     };
 
     static std::shared_ptr<ProductLookup> make(ProductLookupIssuer issuer, Hooks hooks);

@@ -1,6 +1,7 @@
 // Storyboard "Appointments": the roots of the appointment flow (the booked appointments, in a
-// scroll view, and the empty screen), the summary of a booked appointment and the appointment-type
-// selection.
+// scroll view, and the empty screen), the summary of a booked appointment, and a booking's screens:
+// the appointment-type selection, the schedule, the attendee form and the review.
+#include "resources/BookingFlowScenes.h"
 #include "resources/BookingScenes.h"
 
 #include "booking/AppointmentCells.h"
@@ -65,7 +66,23 @@ ui::StoryboardRegistrar summaryScene("Appointments", "AppointmentSummaryControll
 
 ui::StoryboardRegistrar selectionScene("Appointments", "AppointmentSelectionController",
                                        {[](ui::NibLoader& loader) { return loader.make<AppointmentSelectionController>(); },
-                                        nullptr,
+                                        bookingscenes::buildAppointmentSelectionView,
                                         {}});
+
+ui::StoryboardRegistrar scheduleScene("Appointments", "AppointmentScheduleController",
+                                      {[](ui::NibLoader& loader) { return loader.make<AppointmentScheduleController>(); },
+                                       bookingscenes::buildScheduleView,
+                                       {}});
+
+ui::StoryboardRegistrar registrationScene(
+    "Appointments", "AppointmentRegistrationController",
+    {[](ui::NibLoader& loader) { return loader.make<AppointmentRegistrationController>(); },
+     bookingscenes::buildRegistrationView,
+     {}});
+
+ui::StoryboardRegistrar reviewScene("Appointments", "AppointmentReviewController",
+                                    {[](ui::NibLoader& loader) { return loader.make<AppointmentReviewController>(); },
+                                     bookingscenes::buildReviewView,
+                                     {}});
 
 }  // namespace

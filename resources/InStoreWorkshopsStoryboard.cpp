@@ -1,5 +1,7 @@
 // Storyboard "InStoreWorkshops": the roots of the workshop flow (the booked workshops and the
-// empty screen), the summary of a booked workshop and the workshop selection.
+// empty screen), the summary of a booked workshop, and a booking's screens: the workshop selection
+// and details, the schedule, the attendee form and the review.
+#include "resources/BookingFlowScenes.h"
 #include "resources/BookingScenes.h"
 
 #include "booking/AppointmentCells.h"
@@ -57,7 +59,28 @@ ui::StoryboardRegistrar summaryScene("InStoreWorkshops", "WorkshopSummaryControl
 
 ui::StoryboardRegistrar selectionScene("InStoreWorkshops", "WorkshopSelectionController",
                                        {[](ui::NibLoader& loader) { return loader.make<WorkshopSelectionController>(); },
-                                        nullptr,
+                                        bookingscenes::buildWorkshopSelectionView,
                                         {}});
+
+ui::StoryboardRegistrar detailsScene("InStoreWorkshops", "WorkshopDetailsController",
+                                     {[](ui::NibLoader& loader) { return loader.make<WorkshopDetailsController>(); },
+                                      bookingscenes::buildDetailsView,
+                                      {}});
+
+ui::StoryboardRegistrar scheduleScene("InStoreWorkshops", "WorkshopScheduleController",
+                                      {[](ui::NibLoader& loader) { return loader.make<WorkshopScheduleController>(); },
+                                       bookingscenes::buildScheduleView,
+                                       {}});
+
+ui::StoryboardRegistrar registrationScene(
+    "InStoreWorkshops", "WorkshopRegistrationController",
+    {[](ui::NibLoader& loader) { return loader.make<WorkshopRegistrationController>(); },
+     bookingscenes::buildRegistrationView,
+     {}});
+
+ui::StoryboardRegistrar reviewScene("InStoreWorkshops", "WorkshopReviewController",
+                                    {[](ui::NibLoader& loader) { return loader.make<WorkshopReviewController>(); },
+                                     bookingscenes::buildReviewView,
+                                     {}});
 
 }  // namespace

@@ -75,7 +75,11 @@ int runDemo() {
 int runApplication(const tool::ServerRoots& roots, const std::string& home) {
     fnd::Home::setPath(home);
     tool::applyServerRoots(roots);
+    // The simulated phone grants notifications and hands out a push token at once; the launch
+    // waits for the registration's answer.
     dev::Application::sharedApplication().setAutoAnswerUserNotificationSettings(true);
+    dev::Application::sharedApplication().setAutoRemoteRegistrationToken(
+        fnd::Bytes{0x5e, 0x1f, 0x00, 0xa7, 0x42, 0x10, 0x9c, 0x3d});
     auto app = startApplication();
     // The screen as the platform's outline, printed when it has changed.
     std::string shown;

@@ -379,8 +379,14 @@ InterfaceOrientation Application::statusBarOrientation() const {
     return orientation_;
 }
 void Application::setStatusBarOrientation(InterfaceOrientation orientation, bool) {
-    std::lock_guard lock(mutex_);
-    orientation_ = orientation;
+    {
+        std::lock_guard lock(mutex_);
+        if (orientation_ == orientation) return;
+        orientation_ = orientation;
+    }
+    fnd::NotificationCenter::defaultCenter().post(
+        kApplicationDidChangeStatusBarOrientationNotification, {},
+        fnd::Value::dictionary({{kApplicationStatusBarOrientationUserInfoKey, static_cast<int>(orientation)}}));
 }
 
 Rect Application::statusBarFrame() const {

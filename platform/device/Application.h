@@ -47,6 +47,11 @@ inline constexpr char kApplicationWillResignActiveNotification[] = "UIApplicatio
 inline constexpr char kApplicationDidEnterBackgroundNotification[] = "UIApplicationDidEnterBackgroundNotification";
 inline constexpr char kApplicationWillEnterForegroundNotification[] = "UIApplicationWillEnterForegroundNotification";
 inline constexpr char kApplicationWillTerminateNotification[] = "UIApplicationWillTerminateNotification";
+// Posted when the status bar's orientation changes (the interface turned), with the new orientation
+// as an integer number under kApplicationStatusBarOrientationUserInfoKey.
+inline constexpr char kApplicationDidChangeStatusBarOrientationNotification[] =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
+inline constexpr char kApplicationStatusBarOrientationUserInfoKey[] = "UIApplicationStatusBarOrientationUserInfoKey";
 
 // The URL of the application's own page in the platform's settings.
 inline constexpr char kApplicationOpenSettingsURLString[] = "app-settings:";

@@ -15,6 +15,7 @@ ColorRef Color::whiteColor() { return colorWithWhite(1, 1); }
 ColorRef Color::darkGrayColor() { return colorWithWhite(1.0 / 3, 1); }
 ColorRef Color::grayColor() { return colorWithWhite(0.5, 1); }
 ColorRef Color::lightGrayColor() { return colorWithWhite(2.0 / 3, 1); }
+ColorRef Color::groupTableViewBackgroundColor() { return colorWithRed(0.937, 0.937, 0.957, 1); }
 ColorRef Color::redColor() { return colorWithRed(1, 0, 0, 1); }
 ColorRef Color::greenColor() { return colorWithRed(0, 1, 0, 1); }
 ColorRef Color::blueColor() { return colorWithRed(0, 0, 1, 1); }

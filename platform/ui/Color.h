@@ -33,6 +33,8 @@ public:
     static ColorRef brownColor();
     static ColorRef cyanColor();
     static ColorRef magentaColor();
+    // The light grey behind grouped tables.
+    static ColorRef groupTableViewBackgroundColor();
     // The default tint of controls and bars.
     static ColorRef systemTintColor();
 

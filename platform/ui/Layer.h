@@ -157,6 +157,9 @@ public:
     ColorRef fillColor = Color::blackColor();
     ColorRef strokeColor;
     double lineWidth = 1;
+    // Lengths drawn and left out in turn along the stroke (none: a solid line), from the phase on.
+    std::vector<double> lineDashPattern;
+    double lineDashPhase = 0;
 };
 using ShapeLayerRef = std::shared_ptr<ShapeLayer>;
 

@@ -24,6 +24,7 @@
 
 #include "platform/foundation/Json.h"
 
+#include "tests/booking/BookingScreensTest.h"
 #include "tests/support/InStoreBackend.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ValuePrinter.h"
@@ -71,26 +72,12 @@ const Kind kAppointments{"appointments", "Appointments", "AppointmentsController
                          "getScheduledApointments", "ApptCheckedCell", "ApptProgressCell", "MakeAnotherApptCell",
                          "Make another appointment", "Appointments"};
 
-class BookingRootsTest : public testsupport::AppTest {
+class BookingRootsTest : public BookingScreensTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        kInStoreServerRoot.set(backend.baseUrl());
-        gInStoreStoreId = "1234";
+        BookingScreensTest::SetUp();
         gInStoreStore = fnd::json::parse(R"({"storeid":"1234","address":"1 Main St","city":"Springfield",
                                              "state":"IL","zip":"62701"})");
-        gInStoreCustomerInfo = fnd::json::parse(R"({"firstname":"Ana","lastname":"Lee","emailid":"ana@example.com"})");
-        dev::Device::update([](dev::DeviceFacts& f) {
-            f.carrierToken = fnd::Bytes{'5', '5', '5', '0', '0', '0', '1', '1', '1', '1'};
-        });
-        window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
-        home = std::make_shared<ui::ViewController>();
-        window->setRootViewController(home);
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        window->setHidden(true);
-        AppTest::TearDown();
     }
 
     // Presents the screen in a new navigation stack over the home, as the card does.
@@ -145,10 +132,6 @@ protected:
         return runUntil([&] { return !driver.find<CustomActivityIndicatorView>(); });
     }
 
-    InStoreBackend backend;
-    ui::WindowRef window;
-    std::shared_ptr<ui::ViewController> home;
-    ui::TestDriver driver;
 };
 
 TEST_F(BookingRootsTest, BookedListsShowTheCountEachItemByItsCheckInAndTheActionRow) {
