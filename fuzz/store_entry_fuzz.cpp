@@ -1,8 +1,8 @@
-// Store-entry replies: any JSON as the object of "NOTIFICATION_ON_ENTRY_SUCCESS", taken by a fresh
-// presence object in front or in the background; then the in-store root it asks for is built and
-// laid out, its home tab included. The visit values are the reply's, each stored part is the
-// reply's own dictionary (never a part of an earlier visit), and the greeting schedules only the
-// notifications the reply lists.
+// Store-entry replies: any JSON as the object of "NOTIFICATION_ON_ENTRY_SUCCESS", taken by the
+// presence object in front or in the background; then the in-store root it asks for is shown in a
+// window and the store home built from the reply, its rows of cards laid out. The visit values
+// are the reply's, each stored part is the reply's own dictionary (never a part of an earlier
+// visit), and the greeting schedules only the notifications the reply lists.
 #include "fuzz/FuzzSupport.h"
 
 #include "instore/BeaconManager.h"
@@ -11,6 +11,8 @@
 #include "services/InStoreGlobals.h"
 
 #include "platform/device/Application.h"
+#include "platform/device/Screen.h"
+#include "platform/ui/Window.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
@@ -26,6 +28,8 @@ constexpr std::array<const char*, 3> kStoredParts{"inStoreStoreInfoResponse", "i
 constexpr std::array<const char*, 3> kReplyParts{"store", "config", "customerinfo"};
 
 fnd::UserDefaults& defaults() { return fnd::UserDefaults::standard(); }
+
+ui::WindowRef gWindow;
 
 // What user defaults can hold of a reply's part: JSON nulls are left out.
 bool sameWithoutNulls(const fnd::Value& stored, const fnd::Value& sent) {
@@ -57,6 +61,8 @@ bool sameWithoutNulls(const fnd::Value& stored, const fnd::Value& sent) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUpProcess();
     kInStoreServerRoot.set("http://instore.example.com/");
+    dev::Screen::mainScreen().setSize(320, 568);
+    gWindow = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
     const std::string path = defaults().filePath();
     fuzz::require(fnd::files::createDirectories(path.substr(0, path.rfind('/'))), "the defaults folder can be made");
     return 0;
@@ -79,8 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fnd::UserDefaults::resetForTests();
     gInStoreStoreId = gInStoreMdn = "";
     gInStoreZones = gInStoreStore = gInStoreCustomerInfo = fnd::Value();
+    auto manager = BeaconManager::sharedInstance();
+    manager->m_state = BeaconManager::kStateMonitoring;
+    manager->m_storeEntryResponse = fnd::Value();
+    manager->makingServerRequest = false;
 
-    auto manager = std::make_shared<BeaconManager>();
     manager->onEntryStore({"NOTIFICATION_ON_ENTRY_SUCCESS", reply, {}});
     fnd::RunLoop::main().runPending();
 
@@ -102,15 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       listed,
                   "only the listed notifications are posted");
 
-    // The root the reply asks for, built and laid out as it would be over the web client.
+    // The root the reply asks for, on screen with its home tab.
     if (std::shared_ptr<InStoreViewController> root = manager->m_isvc) {
-        ui::ViewRef view = root->view();
-        view->setFrame({0, 0, 320, 568});
-        view->layoutIfNeeded();
+        gWindow->setRootViewController(root);
+        gWindow->makeKeyAndVisible();
         fnd::RunLoop::main().runPending();
-        fnd::Clock::advance(1);   // the home tab's push animation
+        fnd::Clock::advance(1);   // the home's push and the cards' animations
+        gWindow->setRootViewController(nullptr);
     }
     manager->inStoreViewControllerRemove();
+    manager->m_storeEntryResponse = fnd::Value();
     fnd::RunLoop::main().runPending();
     return 0;
 }
