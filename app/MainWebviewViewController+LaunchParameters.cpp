@@ -14,9 +14,19 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr const char* kShowDataMeterAwarenessPopupKey = "showDataMeterAwarenessPopup";
+
+// Every key getPostData sets below, whichever branch sets it, and the push token.
+constexpr std::array<std::string_view, 28> kGatheredKeys = {
+    "os_name", "current_app_version", "os_version", "geofencing", "model", "brand", "formfactor",
+    "device_name", "sourceID", "u", "h", "m", "errorLogs", "source_server", "mdn", "username", "password",
+    "deviceMode", "SSOToken", "network_mode", "support_location_services", "jtkRegisterInd", "mot",
+    "appName", "isWidgetInstalled", "dMRegisterInd", kShowDataMeterAwarenessPopupKey, "mottoken"};
 
 // On the simulator the machine identifier names the host, so the screen tells the model.
 std::string modelName(const std::string& machine) {
@@ -29,6 +39,10 @@ std::string modelName(const std::string& machine) {
 }
 
 }  // namespace
+
+bool MainWebviewViewController::isGatheredLaunchParameter(std::string_view key) {
+    return std::find(kGatheredKeys.begin(), kGatheredKeys.end(), key) != kGatheredKeys.end();
+}
 
 std::string MainWebviewViewController::getPostData() {
     fnd::Value fields = fnd::Value::dictionary();

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class ConnectionCheckHandler;
 class SplashScreenViewController;
@@ -82,6 +83,10 @@ public:
 
     // The launch parameter text: the form-encoded fields of the launch POST.
     std::string getPostData();
+    // A key whose value getPostData gathers itself (the keychain's account hints aside), or the
+    // push token the client hands itself: a value from outside, such as a deep link's, must not
+    // replace it.
+    static bool isGatheredLaunchParameter(std::string_view key);
 
     // ---- Load time-out (main thread) ----
 

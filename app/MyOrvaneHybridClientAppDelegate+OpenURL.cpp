@@ -18,24 +18,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/foundation/Text.h"
 
-#include <array>
-#include <string_view>
-
 namespace {
 
 constexpr const char* kRegisterAliasPath = "hybridClient/jtk/registerAlias";
-
-// Launch parameters the client gathers itself: a deep link may add others, never these.
-constexpr std::array<std::string_view, 23> kGatheredLaunchParameters = {
-    "os_name", "current_app_version", "os_version", "geofencing", "model", "brand", "formfactor",
-    "device_name", "sourceID", "network_mode", "support_location_services", "mot", "appName",
-    "mdn", "username", "password", "deviceMode", "SSOToken", "u", "h", "m", "mottoken", "errorLogs"};
-
-bool isGatheredLaunchParameter(const std::string& key) {
-    for (std::string_view gathered : kGatheredLaunchParameters)
-        if (key == gathered) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -135,9 +120,15 @@ void MyOrvaneHybridClientAppDelegate::handleDeepLink(const fnd::Url& url) {
     bool hasPageType = query.contains("pageType");
     if (hasPageType && client) {
         client->setPageType(query["pageType"].stringValue());
+        // A link may add launch values, never replace one the client gathers, the account hints
+        // of the keychain item included.
+        fnd::Value hints = Support::getStoreInfoFromKeychain();
         fnd::Value extra = fnd::Value::dictionary();
-        for (const auto& [key, value] : query.entries())
-            if (key != "pageType" && !isGatheredLaunchParameter(key)) extra.set(key, value);
+        for (const auto& [key, value] : query.entries()) {
+            if (key == "pageType" || MainWebviewViewController::isGatheredLaunchParameter(key)) continue;
+            if (hints.isDictionary() && hints.contains(key)) continue;
+            extra.set(key, value);
+        }
         client->addModifiedSendParametersForLaunch(extra);
     }
     if (initialLoad) {

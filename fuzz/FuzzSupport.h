@@ -1,15 +1,20 @@
 // What the fuzz targets share: the process set-up and a reader that takes an input apart.
 //
 // libFuzzer runs every input in one process, on its initial thread. setUpProcess() (called from
-// LLVMFuzzerInitialize) makes that thread the main thread, switches to the manual clock and gives
-// the process a device home of its own, removed at exit. Each target resets the singletons,
+// LLVMFuzzerInitialize) makes that thread the main thread, switches to the manual clock, gives
+// the process a device home of its own, removed at exit, and takes the phone offline: every
+// request an input makes is refused before any connection, so no input reaches any host and
+// every failure arrives at once. Each target resets the singletons,
 // process-wide values and files it touches before every input, so one input never sees another's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -17,6 +22,25 @@ void setUpProcess();
 const std::string& home();
 // Empties the device home (keeping its standard folders).
 void clearHome();
+
+// The files under the device home at one moment, to put back after an input that changed them.
+class HomeSnapshot {
+public:
+    void take();
+    // The files, relative to the home, that differ from the snapshot: changed, removed or new.
+    std::vector<std::string> changed() const;
+    // Puts back the files that differ and removes the new ones; returns what differed.
+    std::vector<std::string> restore() const;
+    // The contents a file had, or "" when it did not exist.
+    std::string contents(const std::string& relativePath) const;
+
+private:
+    struct File {
+        std::string bytes;
+        std::filesystem::perms perms;
+    };
+    std::map<std::string, File> files_;
+};
 
 // Reads an input front to back; past its end, bytes read as 0 and texts as empty.
 class Input {

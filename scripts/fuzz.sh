@@ -2,9 +2,12 @@
 # Builds the fuzz targets (clang++ 14, libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs each for a bounded time: scripts/fuzz.sh [seconds per target, default 20] [workers, default 1].
 # With several workers a target runs that many fuzzing processes at once on one shared corpus.
-# Prints executions and crashes per target; fails when any target crashed. The seed corpora in
-# fuzz/corpus/ are read only; the corpus a run grows is kept in build/fuzz-work/<target>/corpus,
-# its logs and crash inputs in .../logs and .../artifacts until the next run.
+# Prints executions and crashes per target; fails when any target crashed. FUZZ_TARGETS="a b" runs
+# only those targets. The seed corpora in fuzz/corpus/ are read only; the corpus a run grows is
+# kept in build/fuzz-work/<target>/corpus, its logs and crash inputs in .../logs and .../artifacts
+# until the next run. A target fuzzes with fuzz/<target>.dict when there is one, else json.dict.
+# FUZZ_FAST_SECONDS=N gives the fast targets (all but those that drive the application's screens
+# and stores, which run a few hundred to a few thousand inputs a second) N seconds instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -21,8 +24,14 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-targets=$(cd "$build/fuzz" && ls fuzz_* 2>/dev/null | sed 's/^fuzz_//' | sort)
+targets=${FUZZ_TARGETS:-$(cd "$build/fuzz" && ls fuzz_* 2>/dev/null | sed 's/^fuzz_//' | sort)}
 [ -n "$targets" ] || { echo "no fuzz targets were built" >&2; exit 1; }
+# These targets hand work to other threads (the web client's queue, URL sessions), which free some
+# of it after the input has returned; libFuzzer would then scan the whole heap for leaks after
+# nearly every input. Their leaks are left to LeakSanitizer at exit and to the suite.
+no_leak_check=" bridge open_url push "
+slow=" bridge open_url push store_entry "
+fast_seconds=${FUZZ_FAST_SECONDS:-$seconds}
 
 failed=0
 printf '%-16s %14s %8s\n' target executions crashes
@@ -34,11 +43,17 @@ for t in $targets; do
   homes=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "$dir")/myorvane-fuzz-XXXXXX")
   seeds=()
   [ -d "$root/fuzz/corpus/$t" ] && seeds=("$root/fuzz/corpus/$t")
+  dict="$root/fuzz/json.dict"
+  [ -f "$root/fuzz/$t.dict" ] && dict="$root/fuzz/$t.dict"
+  leaks=1
+  case "$no_leak_check" in *" $t "*) leaks=0 ;; esac
+  budget=$fast_seconds
+  case "$slow" in *" $t "*) budget=$seconds ;; esac
   # Each worker is its own process with its own device home and its own log; the application's
   # console output is dropped, the fuzzer's and the sanitizers' reports stay.
   (cd "$dir/logs" && TMPDIR="$homes" "$build/fuzz/fuzz_$t" -jobs="$workers" -workers="$workers" \
-      -max_total_time="$seconds" -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -dict="$root/fuzz/json.dict" -artifact_prefix="$dir/artifacts/" "$dir/corpus" "${seeds[@]}" \
+      -max_total_time="$budget" -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -detect_leaks="$leaks" -dict="$dict" -artifact_prefix="$dir/artifacts/" "$dir/corpus" "${seeds[@]}" \
       >/dev/null 2>&1) || true
   rm -rf "$homes"
   execs=$(cat "$dir"/logs/fuzz-*.log 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s+=$1} END {print s+0}')

@@ -2,6 +2,8 @@
 
 #include "platform/net/UrlParts.h"
 
+#include <atomic>
+
 namespace net {
 
 const char* const kURLErrorDomain = "NSURLErrorDomain";
@@ -18,6 +20,7 @@ const char* describe(long code) {
     case kURLErrorNetworkConnectionLost: return "The network connection was lost.";
     case kURLErrorHTTPTooManyRedirects: return "too many HTTP redirects";
     case kURLErrorResourceUnavailable: return "resource unavailable";
+    case kURLErrorNotConnectedToInternet: return "The Internet connection appears to be offline.";
     case kURLErrorBadServerResponse: return "bad server response";
     case kURLErrorAppTransportSecurityRequiresSecureConnection:
         return "The resource could not be loaded because the App Transport Security policy requires "
@@ -27,6 +30,8 @@ const char* describe(long code) {
     default: return "unknown error";
     }
 }
+std::atomic<bool> gOffline{false};
+
 }  // namespace
 
 fnd::ErrorRef makeURLError(long code, const std::string& url, const std::string& detail) {
@@ -37,7 +42,10 @@ fnd::ErrorRef makeURLError(long code, const std::string& url, const std::string&
     return fnd::makeError(kURLErrorDomain, code, describe(code), info);
 }
 
+void setOfflineForTesting(bool offline) { gOffline = offline; }
+
 fnd::ErrorRef transportRefusal(const std::string& url) {
+    if (gOffline) return makeURLError(kURLErrorNotConnectedToInternet, url);
     UrlParts parts = UrlParts::parse(url);
     if (!parts.valid) return makeURLError(kURLErrorBadURL, url);
     if (parts.scheme == "https") return nullptr;

@@ -23,6 +23,7 @@ enum URLErrorCode : long {
     kURLErrorNetworkConnectionLost = -1005,
     kURLErrorHTTPTooManyRedirects = -1007,
     kURLErrorResourceUnavailable = -1008,
+    kURLErrorNotConnectedToInternet = -1009,
     kURLErrorBadServerResponse = -1011,
     kURLErrorAppTransportSecurityRequiresSecureConnection = -1022,
     kURLErrorSecureConnectionFailed = -1200,
@@ -33,7 +34,12 @@ enum URLErrorCode : long {
 fnd::ErrorRef makeURLError(long code, const std::string& url, const std::string& detail = {});
 
 // The refusal of a URL that may not be loaded at all: only http and https are loaded, and plain
-// http only to loopback hosts. Null when the URL may be loaded.
+// http only to loopback hosts; while the phone is offline, nothing. Null when the URL may be loaded.
 fnd::ErrorRef transportRefusal(const std::string& url);
+
+// The simulated phone without any network (the fuzz targets): every load and redirect is refused
+// with kURLErrorNotConnectedToInternet before any connection is tried. Off unless set; safe from
+// any thread.
+void setOfflineForTesting(bool offline);
 
 }  // namespace net

@@ -293,7 +293,11 @@ TEST_F(ReviewTest, ACoveredReviewLeavesPaymentRepliesAlone) {
     backend.enqueue("processPayment", Reply::json(checkouttest::paidReply()));
     (void)WebServiceManager::sharedWebServiceManager().paymentProcessForBillToOrvane("ana", "secret");
     waitFor("NOTIFICATION_PROCESS_PAYMENT_SUCCESS");
-    EXPECT_EQ(cartNav->topViewController(), login);
+    // The sign-in in view follows the reply with its receipt; the review below it adds nothing.
+    const auto stack = cartNav->viewControllers();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2], login);
+    EXPECT_TRUE(top<InStoreReceiptViewController>());
 }
 
 }  // namespace

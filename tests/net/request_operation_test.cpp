@@ -181,6 +181,21 @@ TEST_F(RequestOperationTest, PlainHttpToAnotherHostIsRefusedBeforeAnyConnection)
     EXPECT_NE(out.error->userInfo["NSDebugDescription"].str().find("https"), std::string::npos);
 }
 
+TEST_F(RequestOperationTest, AnOfflinePhoneRefusesEveryURLBeforeAnyConnection) {
+    server.reply("GET", "/x", Reply::text("x"));
+    net::setOfflineForTesting(true);
+    for (const std::string& url : {server.url("x"), std::string("https://shop.example.com/")}) {
+        SCOPED_TRACE(url);
+        Outcome out;
+        make(URLRequest(url), out)->start();
+        fnd::RunLoop::main().runPending();
+        ASSERT_EQ(out.failures, 1);
+        EXPECT_EQ(out.error->code, net::kURLErrorNotConnectedToInternet);
+    }
+    net::setOfflineForTesting(false);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST_F(RequestOperationTest, TimeOutOnTheClockFailsTheOperationOnce) {
     server.reply("GET", "/slow", Reply::neverAnswers());
     URLRequest request(server.url("slow"));
