@@ -8,6 +8,9 @@
 #include "catalogue/ScannerViewController.h"
 #include "checkout/CartList.h"
 #include "checkout/InStoreCarttProductViewController.h"
+#include "checkout/InStoreCheckOutBillingViewController.h"
+#include "checkout/InStoreReceiptViewController.h"
+#include "checkout/InStoreReviewOrderViewController.h"
 #include "devicewall/DeviceWallDeviceCell.h"
 #include "instore/BeaconManager.h"
 #include "instore/InStoreCardStackProductView.h"
@@ -20,6 +23,8 @@
 #include "platform/ui/BadgeView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 namespace tool {
 
@@ -40,6 +46,9 @@ const char* const kSystemInitComplete = R"({
   "SplashMessages": ["Welcome to MyOrvane"],
   "source_server": "PostPay"
 })";
+
+// A card number of the test kind, which no bank issues.
+const char* const kCardNumber = "4242424242424242";
 
 // The barcode on the case of the accessories zone (the EAN-13 4006381333931).
 const char* const kCaseBarcode = MYORVANE_DEMO_DATA "/barcode-ean13.png";
@@ -106,35 +115,9 @@ bool inFront(Phone& phone) {
     return std::dynamic_pointer_cast<Screen>(frontScreen(phone)) != nullptr;
 }
 
-// Taps the back or close button of the screen in front.
-bool tapBarButton(Phone& phone, std::string& why) {
-    auto screen = frontScreen(phone);
-    auto item = screen ? screen->navigationItem()->leftBarButtonItem() : nullptr;
-    if (!item || !phone.driver().tapBarButtonItem(item)) {
-        why = "the screen in front has no back or close button";
-        return false;
-    }
-    phone.settle();
-    return true;
-}
-
+// The icons of the bars' back and close buttons.
 constexpr const char* kBackImage = "Header-Icon-Arrow-Back-White-16-Normal";
 constexpr const char* kCloseImage = "Header-Icon-Close-Grey-24-Normal";
-
-// Taps the button in front that shows the image (a bar's back or close button).
-bool tapImageButton(Phone& phone, const char* image, std::string& why) {
-    auto buttons = phone.driver().findAll<ui::Button>([&](ui::Button& b) {
-        auto shown = b.currentImage();
-        return shown && shown->name() == image;
-    });
-    for (const ui::ButtonRef& button : buttons)
-        if (Phone::reachable(button) && phone.driver().tap(button)) {
-            phone.settle();
-            return true;
-        }
-    why = std::string("no button showing ") + image + " could be tapped";
-    return false;
-}
 
 // Nothing is presented over the in-store view any more.
 bool backInStoreView(Phone& phone, std::string& why) {
@@ -277,8 +260,8 @@ void DemoVisit::addSteps() {
 
     step("The customer closes the device wall and opens Workshops from the home: the workshops on offer show",
          [this](std::string& why) {
-             if (!phone_.tap("Close", why) || !tapImageButton(phone_, kBackImage, why) ||
-                 !tapImageButton(phone_, kCloseImage, why) || !backInStoreView(phone_, why) ||
+             if (!phone_.tap("Close", why) || !phone_.tap(kBackImage, why) || !phone_.tap(kCloseImage, why) ||
+                 !backInStoreView(phone_, why) ||
                  !phone_.tap("Learn something new", why) ||
                  !phone_.tap("Book a workshop", why))
                  return false;
@@ -392,13 +375,78 @@ void DemoVisit::addSteps() {
         return showsAll(phone_, {"Bill to my account", "Pay with a new card", "Pay with a saved card"}, why);
     });
 
+    step("The customer chooses to pay with a new card and types its details", [this](std::string& why) {
+        if (!phone_.tap("Pay with a new card", why)) return false;
+        if (!phone_.waitFor([&] { return inFront<InStoreCheckOutBillingViewController>(phone_); })) {
+            why = "the card form did not open";
+            return false;
+        }
+        auto form = std::dynamic_pointer_cast<InStoreCheckOutBillingViewController>(frontScreen(phone_));
+        const std::pair<std::weak_ptr<ui::TextField>, const char*> fields[] = {
+            {form->creditCardTextField, kCardNumber},
+            {form->creditCardVerificationTextField, "737"},
+            {form->nameOnCardTextField, "Jordan Rivera"},
+            {form->billingAddressTextField, "94105"},
+        };
+        for (const auto& [field, text] : fields)
+            if (!phone_.driver().type(field.lock(), text)) {
+                why = std::string("the card form took no \"") + text + "\"";
+                return false;
+            }
+        // August of next year, from the expiry lists.
+        const std::pair<const char*, std::weak_ptr<ui::PickerView>> lists[] = {{"selectMonth", form->quantityPicketView},
+                                                                            {"selectYear", form->yearPickerView}};
+        const long rows[] = {7, 1};
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (!phone_.tap(lists[i].first, why)) return false;
+            auto list = lists[i].second.lock();
+            if (!list) {
+                why = "the expiry list did not open";
+                return false;
+            }
+            list->simulateSpinToRow(rows[i], 0);
+            if (!phone_.tap("Done", why)) return false;
+        }
+        return showsAll(phone_, {"Aug"}, why);
+    });
+
+    step("The customer continues: the order review shows the card", [this](std::string& why) {
+        return phone_.tap("Continue", why) &&
+               phone_.waitFor([&] { return inFront<InStoreReviewOrderViewController>(phone_); }) &&
+               showsAll(phone_, {"xxx xxxx xxxx 4242", "$706.05", "Confirm and Pay"}, why);
+    });
+
+    step("The customer confirms and pays: the receipt shows the order", [this](std::string& why) {
+        if (!phone_.tap("Confirm and Pay", why)) return false;
+        fnd::Value payment = awaitCommand(phone_, "processPayment");
+        if (payment["unCardNumber"].stringValue() != kCardNumber) {
+            why = "the payment with the new card did not reach the backend";
+            return false;
+        }
+        if (!phone_.waitFor([&] { return inFront<InStoreReceiptViewController>(phone_); }) ||
+            !showsAll(phone_, {"Thank you for your order", "MS-2408-1001", "$706.05"}, why))
+            return false;
+        if (CartList::getCartQty() != 0) {
+            why = "the cart still holds the paid items";
+            return false;
+        }
+        return true;
+    });
+
+    step("The customer has the receipt e-mailed and goes back to the zone", [this](std::string& why) {
+        if (!phone_.tap("Send", why)) return false;
+        if (awaitCommand(phone_, "sendEmail")["emailId"].stringValue() != "jordan.rivera@example.com") {
+            why = "the receipt was not e-mailed to the customer";
+            return false;
+        }
+        return phone_.expect("The receipt has been sent to your email.", why) && phone_.pressAlertButton("OK", why) &&
+               phone_.tap("Home", why) && backInStoreView(phone_, why) && phone_.expect("YOU ARE IN", why);
+    });
+
     // ---- Search ----
 
-    step("The customer leaves the payment for later and looks for earbuds on the Find tab", [this](std::string& why) {
-        if (!phone_.tap("Cancel", why)) return false;
-        while (!productPage() || !inFront<InStoreProductDetailViewController>(phone_))
-            if (!tapBarButton(phone_, why)) return false;
-        if (!closeProductPage(phone_, why) || !phone_.tap("Find", why) || !phone_.type("buds", why)) return false;
+    step("The customer looks for earbuds on the Find tab", [this](std::string& why) {
+        if (!phone_.tap("Find", why) || !phone_.type("buds", why)) return false;
         if (!phone_.waitFor([&] { return !store_.search.requests("GET", "/typeahead").empty(); })) {
             why = "no suggestions were asked for";
             return false;

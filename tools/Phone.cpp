@@ -10,7 +10,9 @@
 #include "platform/device/BeaconSource.h"
 #include "platform/device/Camera.h"
 #include "platform/device/Device.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/HTMLText.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TextField.h"
@@ -275,12 +277,33 @@ void Phone::beaconsInRange(const std::vector<StoreBeacon>& beacons) {
     settle();
 }
 
-bool Phone::reachable(const ui::ViewRef& view) {
+namespace {
+
+// The view a touch at the middle of `view` reaches, in the front-most window that takes it there.
+ui::ViewRef touchedAtMiddle(const ui::ViewRef& view) {
     auto window = view ? view->window() : nullptr;
-    if (!window) return false;
+    if (!window) return nullptr;
     const ui::Rect b = view->bounds();
-    const ui::Point middle = view->convertPointToView({b.x() + b.width() / 2, b.y() + b.height() / 2}, window.get());
-    ui::ViewRef hit = window->hitTest(middle, nullptr);
+    const ui::Point inWindow = view->convertPointToView({b.x() + b.width() / 2, b.y() + b.height() / 2}, window.get());
+    const ui::Point onScreen{inWindow.x + window->frame().x(), inWindow.y + window->frame().y()};
+    auto windows = ui::Window::visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const ui::Point p{onScreen.x - (*it)->frame().x(), onScreen.y - (*it)->frame().y()};
+        if (ui::ViewRef hit = (*it)->hitTest(p, nullptr)) return hit;
+    }
+    return nullptr;
+}
+
+// Another window (an alert) lies over the view.
+bool underAnotherWindow(const ui::ViewRef& view) {
+    ui::ViewRef hit = touchedAtMiddle(view);
+    return hit && hit->window() != view->window();
+}
+
+}  // namespace
+
+bool Phone::reachable(const ui::ViewRef& view) {
+    ui::ViewRef hit = touchedAtMiddle(view);
     return hit && (hit == view || hit->isDescendantOfView(view.get()));
 }
 
@@ -292,7 +315,7 @@ ui::ViewRef Phone::awaitInSight(const std::function<std::vector<ui::ViewRef>()>&
         std::stable_partition(candidates.begin(), candidates.end(), [](const ui::ViewRef& v) { return reachable(v); });
         for (const ui::ViewRef& view : candidates) {
             if (!inSight(view)) scrollIntoSight(view);
-            if (inSight(view)) {
+            if (inSight(view) && !underAnotherWindow(view)) {
                 target = view;
                 return true;
             }
@@ -319,6 +342,12 @@ bool Phone::tap(const std::string& text, std::string& why) {
                 if (item->title == text) found.push_back(bar->buttonForItem(item));
         for (const ui::ViewRef& view : d.findAllByText(text)) found.push_back(view);
         if (ui::ViewRef byId = d.findByAccessibility(text)) found.push_back(byId);
+        // A button that shows only an icon is named by its image.
+        for (auto& button : d.findAll<ui::Button>([&](ui::Button& b) {
+                 auto image = b.currentImage();
+                 return b.currentTitle().empty() && image && image->name() == text;
+             }))
+            found.push_back(button);
         return found;
     });
     if (!target) {

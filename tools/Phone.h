@@ -27,7 +27,7 @@ class MainWebviewViewController;
 namespace tool {
 
 // The simulated phone grants notifications and hands out a push token at once, as a person
-// allowing notifications on a phone with a network would.
+// allowing notifications on a phone with a network would; the launch waits for that answer.
 void prepareSimulatedPhone();
 
 // The screen as the person sees it: the windows' outline without the bare container views, then
@@ -53,8 +53,9 @@ public:
     // Exactly these beacons of the store are in range now (none: the phone has left).
     void beaconsInRange(const std::vector<StoreBeacon>& beacons);
 
-    // Taps the tab, or the view showing `text` (or with that accessibility identifier or label),
-    // scrolling to it when it is out of sight; waits up to the bound for one to show.
+    // Taps the tab, or the view showing `text` (or with that accessibility identifier or label, or
+    // the button showing only the image of that name), scrolling to it when it is out of sight;
+    // waits up to the bound for one to show that no other window covers.
     bool tap(const std::string& text, std::string& why);
     bool tapTag(long tag, std::string& why);
     // Types into the field being edited, else into the first field on screen.
