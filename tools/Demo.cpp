@@ -27,6 +27,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
@@ -144,9 +145,13 @@ std::shared_ptr<DeviceWallDeviceCell> deviceTile(Phone& phone, const std::string
 
 }  // namespace
 
-DemoVisit::DemoVisit() : phone_(store_) { addSteps(); }
+DemoVisit::DemoVisit() : phone_(store_) {
+    addSteps();
+}
 
-std::size_t DemoVisit::sent(const char* cmd) const { return store_.backend.requests(cmd).size(); }
+std::size_t DemoVisit::sent(const char* cmd) const {
+    return store_.backend.requests(cmd).size();
+}
 
 void DemoVisit::step(std::string title, std::function<bool(std::string& why)> play) {
     steps_.push_back({std::move(title), std::move(play)});
@@ -157,9 +162,8 @@ void DemoVisit::step(std::string title, std::function<bool(std::string& why)> pl
 void DemoVisit::addSteps() {
     // ---- The account web application, and store beacons switched on ----
 
-    step("The phone starts the application; it loads the account web application", [this](std::string& why) {
-        return phone_.launch(why) && phone_.expect("Welcome back, Jordan.", why);
-    });
+    step("The phone starts the application; it loads the account web application",
+         [this](std::string& why) { return phone_.launch(why) && phone_.expect("Welcome back, Jordan.", why); });
 
     step("The account web application reports that it has started (task 10020), switching store beacons on",
          [this](std::string& why) {
@@ -210,26 +214,59 @@ void DemoVisit::addSteps() {
             why = "the in-store view does not cover the web client";
             return false;
         }
-        return showsAll(phone_, {DemoStore::kWelcome, "Home", "Explore", "Find", "Your store, your way", "Promotions",
-                                "Workshops", "Shop devices", "Scan & Pay"},
+        return showsAll(phone_,
+                        {DemoStore::kWelcome, "Home", "Explore", "Find", "Your store, your way", "Promotions",
+                         "Workshops", "Shop devices", "Scan & Pay"},
                         why);
+    });
+
+    step("The customer asks for a specialist: the request goes out and the button greys out", [this](std::string& why) {
+        if (!phone_.tap("Talk to a Specialist", why) || !phone_.expect("Jordan Rivera", why) ||
+            !phone_.tap("Request", why))
+            return false;
+        // The screen sends the name as typed in its one field.
+        if (awaitCommand(phone_, "getHelp")["firstName"].stringValue() != "Jordan Rivera") {
+            why = "no request for a specialist for Jordan Rivera reached the backend";
+            return false;
+        }
+        if (!backInStoreView(phone_, why)) return false;
+        if (!phone_.waitFor([&] {
+                auto talk = std::dynamic_pointer_cast<ui::Button>(phone_.driver().findByText("Talk to a Specialist"));
+                return talk && !talk->isEnabled();
+            })) {
+            why = "the request button still takes taps";
+            return false;
+        }
+        return true;
+    });
+
+    step("The customer opens the store map: the floor plan shows", [this](std::string& why) {
+        if (!phone_.tap("storeMapCard", why)) return false;
+        if (!phone_.waitFor([&] { return fnd::text::contains(phone_.screen(), "web page: Orvane Market Street"); })) {
+            why = "the floor plan does not show";
+            return false;
+        }
+        return true;
     });
 
     // ---- The device wall ----
 
-    step("The customer taps Shop devices and picks the first line: the store's devices show", [this](std::string& why) {
-        if (!phone_.tap("Shop devices", why)) return false;
-        if (!phone_.waitFor([&] { return sent("getMtnList") == 1; }) || !phone_.expect("Jordan", why)) {
-            why = "the lines of the account do not show";
-            return false;
-        }
-        if (!phone_.tap("Jordan", why)) return false;
-        if (awaitCommand(phone_, "getDWItems")["mdn"].stringValue() != DemoStore::kMdn) {
-            why = "no device list for Jordan's line was asked for";
-            return false;
-        }
-        return showsAll(phone_, {"All", "Phones", "Tablets & Wearables", "Orvane Nova X", "Orvane Nova Mini"}, why);
-    });
+    step("The customer closes the map, taps Shop devices and picks the first line: the store's devices show",
+         [this](std::string& why) {
+             if (!phone_.tap(kCloseImage, why) || !backInStoreView(phone_, why) || !phone_.tap("Shop devices", why))
+                 return false;
+             if (!phone_.waitFor([&] { return sent("getMtnList") == 1; }) || !phone_.expect("Jordan", why)) {
+                 why = "the lines of the account do not show";
+                 return false;
+             }
+             if (!phone_.tap("Jordan", why)) return false;
+             if (awaitCommand(phone_, "getDWItems")["mdn"].stringValue() != DemoStore::kMdn) {
+                 why = "no device list for Jordan's line was asked for";
+                 return false;
+             }
+             return showsAll(phone_, {"All", "Phones", "Tablets & Wearables", "Orvane Nova X", "Orvane Nova Mini"},
+                             why);
+         });
 
     step("The customer compares the Nova X with the Nova Mini", [this](std::string& why) {
         for (const char* name : {"Orvane Nova X", "Orvane Nova Mini"}) {
@@ -261,8 +298,7 @@ void DemoVisit::addSteps() {
     step("The customer closes the device wall and opens Workshops from the home: the workshops on offer show",
          [this](std::string& why) {
              if (!phone_.tap("Close", why) || !phone_.tap(kBackImage, why) || !phone_.tap(kCloseImage, why) ||
-                 !backInStoreView(phone_, why) ||
-                 !phone_.tap("Learn something new", why) ||
+                 !backInStoreView(phone_, why) || !phone_.tap("Learn something new", why) ||
                  !phone_.tap("Book a workshop", why))
                  return false;
              if (!phone_.waitFor([&] { return sent("getScheduledWorkshops") == 1; })) {
@@ -358,22 +394,24 @@ void DemoVisit::addSteps() {
     });
 
     step("The customer opens the cart: the Nova X and the total show", [this](std::string& why) {
-        return phone_.tap("Go to Cart", why) && phone_.waitFor([&] { return inFront<InStoreCarttProductViewController>(phone_); }) &&
+        return phone_.tap("Go to Cart", why) &&
+               phone_.waitFor([&] { return inFront<InStoreCarttProductViewController>(phone_); }) &&
                showsAll(phone_, {"Cart", "Orvane Nova X Midnight", "Total", "$649.99", "Checkout"}, why);
     });
 
-    step("The customer checks out: the order review shows the tax, the total and the ways to pay", [this](std::string& why) {
-        if (!phone_.tap("Checkout", why)) return false;
-        fnd::Value order = awaitCommand(phone_, "checkOut")["skuList"];
-        if (order[0]["sku"].stringValue() != "NOVA-X-BLK" || order[0]["quantity"].intValue() != 1) {
-            why = "the checkout did not send the Nova X";
-            return false;
-        }
-        if (!showsAll(phone_, {"Taxes", "$56.06", "$706.05", DemoStore::kMdn, "jordan.rivera@example.com"}, why) ||
-            !phone_.tap("Confirm and Pay", why))
-            return false;
-        return showsAll(phone_, {"Bill to my account", "Pay with a new card", "Pay with a saved card"}, why);
-    });
+    step("The customer checks out: the order review shows the tax, the total and the ways to pay",
+         [this](std::string& why) {
+             if (!phone_.tap("Checkout", why)) return false;
+             fnd::Value order = awaitCommand(phone_, "checkOut")["skuList"];
+             if (order[0]["sku"].stringValue() != "NOVA-X-BLK" || order[0]["quantity"].intValue() != 1) {
+                 why = "the checkout did not send the Nova X";
+                 return false;
+             }
+             if (!showsAll(phone_, {"Taxes", "$56.06", "$706.05", DemoStore::kMdn, "jordan.rivera@example.com"}, why) ||
+                 !phone_.tap("Confirm and Pay", why))
+                 return false;
+             return showsAll(phone_, {"Bill to my account", "Pay with a new card", "Pay with a saved card"}, why);
+         });
 
     step("The customer chooses to pay with a new card and types its details", [this](std::string& why) {
         if (!phone_.tap("Pay with a new card", why)) return false;
@@ -394,8 +432,8 @@ void DemoVisit::addSteps() {
                 return false;
             }
         // August of next year, from the expiry lists.
-        const std::pair<const char*, std::weak_ptr<ui::PickerView>> lists[] = {{"selectMonth", form->quantityPicketView},
-                                                                            {"selectYear", form->yearPickerView}};
+        const std::pair<const char*, std::weak_ptr<ui::PickerView>> lists[] = {
+            {"selectMonth", form->quantityPicketView}, {"selectYear", form->yearPickerView}};
         const long rows[] = {7, 1};
         for (std::size_t i = 0; i < 2; ++i) {
             if (!phone_.tap(lists[i].first, why)) return false;
@@ -463,7 +501,8 @@ void DemoVisit::addSteps() {
     // ---- The scanner ----
 
     step("The customer closes the page, goes back to Explore and taps Scan & Pay", [this](std::string& why) {
-        if (!closeProductPage(phone_, why) || !phone_.tap("Explore", why) || !phone_.tap("Scan & Pay", why)) return false;
+        if (!closeProductPage(phone_, why) || !phone_.tap("Explore", why) || !phone_.tap("Scan & Pay", why))
+            return false;
         if (!phone_.waitFor([&] { return inFront<ScannerViewController>(phone_); })) {
             why = "the scanner did not open";
             return false;
@@ -518,7 +557,8 @@ int DemoVisit::run() {
         ++played;
     }
     const bool passed = played == steps_.size();
-    std::printf("demo %s: %zu of %zu steps saw what they expected\n", passed ? "passed" : "failed", played, steps_.size());
+    std::printf("demo %s: %zu of %zu steps saw what they expected\n", passed ? "passed" : "failed", played,
+                steps_.size());
     return passed ? 0 : 1;
 }
 

@@ -45,8 +45,8 @@ struct DemoProduct {
     double averageRating;
     int reviewCount, recommended;
     std::vector<const char*> compatibleWith;   // product ids of the devices an accessory fits
-    int zone;                                   // the zone it stands in
-    int memoryGb, batteryHours;                 // for the device wall's comparison; 0 for accessories
+    int zone;                                  // the zone it stands in
+    int memoryGb, batteryHours;                // for the device wall's comparison; 0 for accessories
     const char* camera;
 };
 
@@ -59,30 +59,38 @@ const std::vector<DemoProduct>& catalogue() {
           {"NOVA-X-SLV", "Silver", "#C0C0C0", "699.99", "50", "649.99", "2"}},
          "<p>A 6.1-inch phone with a camera that sees in the dark.</p>",
          "<ul><li>Triple camera</li><li>All-day battery</li><li>5G</li></ul>",
-         "<ul><li>128 GB</li><li>6.1-inch OLED</li><li>172 g</li></ul>", 4.6, 212, 190, {}, 5, 128, 22, "48 MP triple"},
+         "<ul><li>128 GB</li><li>6.1-inch OLED</li><li>172 g</li></ul>",
+         4.6, 212, 190, {}, 5, 128, 22, "48 MP triple"},
         {"prod-nova-mini", "190198003344", "Orvane Nova Mini", "Orvane", "4.3",
          {{"NOVA-MINI-BLU", "Ocean", "#1F4E79", "499.99", "0", "499.99", "4"}},
          "<p>The Nova in a size that fits every pocket.</p>",
-         "<ul><li>Dual camera</li><li>Fast charging</li></ul>", "<ul><li>64 GB</li><li>5.4-inch OLED</li></ul>", 4.3,
-         88, 70, {}, 5, 64, 17, "12 MP dual"},
+         "<ul><li>Dual camera</li><li>Fast charging</li></ul>",
+         "<ul><li>64 GB</li><li>5.4-inch OLED</li></ul>",
+         4.3, 88, 70, {}, 5, 64, 17, "12 MP dual"},
         {"prod-tab-10", "190198005566", "Orvane Tab 10", "Orvane", "4.4",
          {{"TAB10-GRY", "Graphite", "#5A5A5A", "329.99", "30", "299.99", "3"}},
          "<p>A 10-inch tablet for reading, drawing and calls on the go.</p>",
-         "<ul><li>Pen support</li><li>LTE</li></ul>", "<ul><li>64 GB</li><li>10.1-inch</li></ul>", 4.4, 57, 49, {}, 7,
-         64, 12, "8 MP"},
+         "<ul><li>Pen support</li><li>LTE</li></ul>",
+         "<ul><li>64 GB</li><li>10.1-inch</li></ul>",
+         4.4, 57, 49, {}, 7, 64, 12, "8 MP"},
         {"prod-watch-2", "190198007788", "Orvane Watch 2", "Orvane", "4.1",
          {{"WATCH2-BLK", "Black", "#222222", "249.99", "0", "249.99", "5"}},
          "<p>Calls, texts and your heart rate on your wrist.</p>",
-         "<ul><li>Its own number</li><li>Two-day battery</li></ul>", "<ul><li>44 mm</li><li>Water resistant</li></ul>",
+         "<ul><li>Its own number</li><li>Two-day battery</li></ul>",
+         "<ul><li>44 mm</li><li>Water resistant</li></ul>",
          4.1, 31, 24, {}, 7, 16, 48, "none"},
         {"prod-buds", "036000291452", "Orvane Buds", "Orvane", "4.5",
          {{"BUDS-WHT", "White", "#F5F5F5", "129.99", "0", "129.99", "9"}},
-         "<p>Wireless earbuds that quiet the street.</p>", "<ul><li>Noise cancelling</li><li>Case charges in 1 hour</li></ul>",
-         "<ul><li>6 hours of listening</li><li>Bluetooth 5.2</li></ul>", 4.5, 140, 121, {}, 9, 0, 0, ""},
+         "<p>Wireless earbuds that quiet the street.</p>",
+         "<ul><li>Noise cancelling</li><li>Case charges in 1 hour</li></ul>",
+         "<ul><li>6 hours of listening</li><li>Bluetooth 5.2</li></ul>",
+         4.5, 140, 121, {}, 9, 0, 0, ""},
         {"prod-case-nova", "006381333931", "Rugged Case for Nova X", "Sturdi &amp; Co", "4.2",
          {{"CASE-NOVA-BLK", "Black", "#111111", "39.99", "0", "39.99", "12"}},
-         "<p>Survives a drop from two metres.</p>", "<ul><li>Raised edges</li><li>Wireless charging through it</li></ul>",
-         "<ul><li>Polycarbonate and rubber</li><li>38 g</li></ul>", 4.2, 64, 55, {"prod-nova-x"}, 9, 0, 0, ""},
+         "<p>Survives a drop from two metres.</p>",
+         "<ul><li>Raised edges</li><li>Wireless charging through it</li></ul>",
+         "<ul><li>Polycarbonate and rubber</li><li>38 g</li></ul>",
+         4.2, 64, 55, {"prod-nova-x"}, 9, 0, 0, ""},
     };
     return products;
 }
@@ -100,7 +108,8 @@ struct DemoZone {
 const std::vector<DemoZone>& zones() {
     static const std::vector<DemoZone> all{
         {99, "Entrance", {"9"}, "The doors on Market Street.", "#9E9E9E", {}},
-        {5, "Phones", {"1", "2"}, "The newest phones, ready to hold and try.", "#ED1C24", {"prod-nova-x", "prod-nova-mini"}},
+        {5, "Phones", {"1", "2"}, "The newest phones, ready to hold and try.", "#ED1C24",
+         {"prod-nova-x", "prod-nova-mini"}},
         {7, "Tablets & Wearables", {"3", "4"}, "Tablets, watches and what goes with them.", "#1F4E79",
          {"prod-tab-10", "prod-watch-2", "prod-buds"}},
         {9, "Accessories", {"5"}, "Cases, chargers and sound.", "#2E7D32", {"prod-case-nova", "prod-buds"}},
@@ -114,9 +123,13 @@ const DemoProduct* productById(const std::string& id) {
     return nullptr;
 }
 
-std::uint32_t rgbOf(const char* hex) { return static_cast<std::uint32_t>(std::stoul(std::string(hex).substr(1), nullptr, 16)); }
+std::uint32_t rgbOf(const char* hex) {
+    return static_cast<std::uint32_t>(std::stoul(std::string(hex).substr(1), nullptr, 16));
+}
 
-std::string skuImage(const DemoSku& sku, int n) { return fnd::format("{images}products/%s-%d.png", sku.sku, n); }
+std::string skuImage(const DemoSku& sku, int n) {
+    return fnd::format("{images}products/%s-%d.png", sku.sku, n);
+}
 
 fnd::Value skuRecord(const DemoProduct& product, const DemoSku& sku) {
     const bool inStock = std::string(sku.stock) != "0";
@@ -144,14 +157,17 @@ fnd::Value productPage(const DemoProduct& product, const DemoSku& shown) {
     fnd::Value banner = fnd::Value::dictionary({
         {"templateid", "productBannerCard"},
         {"cardname", "banner"},
-        {"iteminfo", fnd::Value::array({fnd::Value::dictionary({{"manufacturer", product.maker},
-                                                                {"rating", product.rating},
-                                                                {"skus", fnd::Value::array({skuRecord(product, shown)})}})})},
+        {"iteminfo",
+         fnd::Value::array({fnd::Value::dictionary({{"manufacturer", product.maker},
+                                                    {"rating", product.rating},
+                                                    {"skus", fnd::Value::array({skuRecord(product, shown)})}})})},
         {"moresku", more},
     });
     auto textCard = [](const char* name, const char* title, const char* html) {
-        return fnd::Value::dictionary(
-            {{"templateid", "productPageFeatureTab"}, {"cardname", name}, {"displaytitle", title}, {"displaydescription", html}});
+        return fnd::Value::dictionary({{"templateid", "productPageFeatureTab"},
+                                       {"cardname", name},
+                                       {"displaytitle", title},
+                                       {"displaydescription", html}});
     };
     fnd::Value reviews = fnd::Value::array({fnd::Value::dictionary({
         {"Title", "Worth every penny"},
@@ -176,12 +192,14 @@ fnd::Value productPage(const DemoProduct& product, const DemoSku& shown) {
         {"cardname", "reviews"},
         {"displaytitle", "Customer reviews"},
         {"displaydescription", fnd::format("%d reviews", product.reviewCount)},
-        {"content", fnd::Value::array({fnd::Value::dictionary(
-                        {{"reviews", fnd::Value::dictionary({{"Results", reviews}, {"ReviewStatistics", statistics}})}})})},
+        {"content",
+         fnd::Value::array({fnd::Value::dictionary(
+             {{"reviews", fnd::Value::dictionary({{"Results", reviews}, {"ReviewStatistics", statistics}})}})})},
     });
     fnd::Value cards = fnd::Value::array({
         fnd::Value::array({banner}),
-        fnd::Value::array({textCard("overview", "Overview", product.overview), textCard("feature", "Features", product.features),
+        fnd::Value::array({textCard("overview", "Overview", product.overview),
+                           textCard("feature", "Features", product.features),
                            textCard("techSpecs", "Tech specs", product.specs)}),
         fnd::Value::array({reviewsCard}),
     });
@@ -190,8 +208,9 @@ fnd::Value productPage(const DemoProduct& product, const DemoSku& shown) {
         for (const char* id : product.compatibleWith)
             if (const DemoProduct* device = productById(id))
                 for (const DemoSku& sku : device->skus)
-                    devices.append(fnd::Value::dictionary(
-                        {{"name", std::string(device->name) + " " + sku.colour}, {"sku", sku.sku}, {"imageurl", skuImage(sku, 1)}}));
+                    devices.append(fnd::Value::dictionary({{"name", std::string(device->name) + " " + sku.colour},
+                                                           {"sku", sku.sku},
+                                                           {"imageurl", skuImage(sku, 1)}}));
         cards.append(fnd::Value::array({fnd::Value::dictionary({
             {"templateid", "productPageFeatureTab"},
             {"cardname", "compatibleDevices"},
@@ -208,7 +227,8 @@ fnd::Value zoneStack(const DemoZone& zone) {
     fnd::Value items = fnd::Value::array();
     for (const char* id : zone.productIds)
         if (const DemoProduct* product = productById(id))
-            items.append(fnd::Value::dictionary({{"skus", fnd::Value::array({skuRecord(*product, product->skus.front())})}}));
+            items.append(
+                fnd::Value::dictionary({{"skus", fnd::Value::array({skuRecord(*product, product->skus.front())})}}));
     fnd::Value stack = fnd::Value::dictionary({
         {"beacontype", std::to_string(zone.type)},
         {"templateid", "zonecardtemplate"},
@@ -217,7 +237,9 @@ fnd::Value zoneStack(const DemoZone& zone) {
         {"displaysubtitle", fnd::format("%zu things to try here", zone.productIds.size())},
         {"iteminfo", items},
     });
-    return fnd::Value::dictionary({{"cmd", "exploreZone"}, {"statuscode", "200"}, {"statusmessage", "OK"},
+    return fnd::Value::dictionary({{"cmd", "exploreZone"},
+                                   {"statuscode", "200"},
+                                   {"statusmessage", "OK"},
                                    {"cards", fnd::Value::array({fnd::Value::array({stack})})}});
 }
 
@@ -259,7 +281,8 @@ constexpr const char* kStoreEntry = R"({
     },
     "links": {
       "searchtypeaheadios": "{search}typeahead?Ntt=$SEARCHTERM$&ts=$TIMESTAMP$&mdn=$MDN$&store=$STOREID$",
-      "searchaccessoriesios": "{search}results?Ntt=$SEARCHTERM$&No=$RECORDPERPAGE$&Nrpp=10&ts=$TIMESTAMP$&store=$STOREID$"
+      "searchaccessoriesios":
+        "{search}results?Ntt=$SEARCHTERM$&No=$RECORDPERPAGE$&Nrpp=10&ts=$TIMESTAMP$&store=$STOREID$"
     },
     "shoppingcart": {"shoppingcartsize": "10", "shoppingcartsizepersku": "3"},
     "devicewalltabs": {
@@ -284,8 +307,9 @@ constexpr const char* kStoreEntry = R"({
       {"displaytitle": "Trade in, trade up", "displaysubtitle": "Up to $300 for your old phone",
        "displaydescription": "Ask us for a quote.", "imageurl": "{images}cards/banner-2.png",
        "textattr": {"align": 2, "fontcolor": "#333333"}}]}],
-    [{"cardname": "promotions", "cardtype": "promotions", "content": [
-      {"displaytitle": "Orvane Nova X", "displaysubtitle": "$50 off today", "displaydescription": "In Midnight and Silver.",
+    [{"cardname": "promotions", "cardtype": "promotions", "displaytitle": "Promotions", "content": [
+      {"displaytitle": "Orvane Nova X", "displaysubtitle": "$50 off today",
+       "displaydescription": "In Midnight and Silver.",
        "imageurl": "{images}cards/promo-nova.png", "textattr": {"align": 2, "fontcolor": "#FFFFFF"},
        "linkaway": [{"value": "See the Nova X", "url": "", "items": [{"sku": "NOVA-X-BLK"}]}]},
       {"displaytitle": "Device protection", "displaysubtitle": "Drops, spills and theft",
@@ -327,8 +351,26 @@ constexpr const char* kAccountPage =
     "<html><head><title>My Account</title></head>"
     "<body><h1>My Account</h1><p>Welcome back, Jordan.</p><p>Your bill: $84.20, due on the 28th.</p></body></html>";
 
-constexpr const char* kInStorePage =
-    "<html><head><title>%s</title></head><body><h1>%s</h1><p>%s</p></body></html>";
+constexpr const char* kInStorePage = "<html><head><title>%s</title></head><body><h1>%s</h1><p>%s</p></body></html>";
+
+// The store's floor plan; the polygon with that id is the area the map fades in (the phones).
+constexpr const char* kFloorPlan = R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="320" height="480" viewBox="0 0 320 480">
+<title>Orvane Market Street, first floor</title>
+<rect x="0" y="0" width="320" height="480" fill="#F4F4F4"/>
+<polygon id="_x31_234_1_" opacity="0.5" fill="#ED1C24" points="20,20 300,20 300,160 20,160"/>
+<text x="160" y="95" text-anchor="middle">Phones</text>
+<rect x="20" y="180" width="135" height="140" fill="#1F4E79" opacity="0.3"/>
+<text x="87" y="255" text-anchor="middle">Tablets &amp; Wearables</text>
+<rect x="165" y="180" width="135" height="140" fill="#2E7D32" opacity="0.3"/>
+<text x="232" y="255" text-anchor="middle">Accessories</text>
+<rect x="110" y="420" width="100" height="40" fill="#9E9E9E"/>
+<text x="160" y="445" text-anchor="middle">Entrance</text>
+</svg>
+)";
+
+// Where the store map fetches the floor plan, under the in-store server's root.
+constexpr const char* kFloorPlanPath = "/Kiosmo/kelp/geofencing/trivo/images/maps/OrvaneWireless-Map-Chicago_1st_v.svg";
 
 constexpr const char* kSessionCookie = "JSESSIONID=DEMO2408A1; Path=/; HttpOnly";
 
@@ -344,11 +386,12 @@ std::string dayText(int days) {
 
 // The free places of one offer, from tomorrow on; the store's clock is the machine's.
 std::string slotsReply(const std::string& offerId) {
-    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const long long now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     fnd::Value slots = fnd::Value::array();
-    const char* times[][3] = {{"10:30 AM", "11:30 AM", "6"}, {"02:00 PM", "03:00 PM", "2"}, {"11:00 AM", "12:00 PM", "8"}};
+    const char* times[][3] = {
+        {"10:30 AM", "11:30 AM", "6"}, {"02:00 PM", "03:00 PM", "2"}, {"11:00 AM", "12:00 PM", "8"}};
     for (int i = 0; i < 3; ++i)
         slots.append(fnd::Value::dictionary({{"date", dayText(i < 2 ? 1 : 2)},
                                              {"starttime", times[i][0]},
@@ -381,14 +424,16 @@ DemoStore::DemoStore() {
     addImages();
     backend.handle("POST", testsupport::InStoreBackend::kPath,
                    [this](const RecordedRequest& request) { return answerCommand(request); });
-    backend.LoopbackServer::reply("POST", "/geofencing/instore/help",
-                  Reply::json(R"({"statuscode": "200", "statusmessage": "A specialist is on the way"})"));
+    backend.LoopbackServer::reply(
+        "POST", "/geofencing/instore/help",
+        Reply::json(R"({"statuscode": "200", "statusmessage": "A specialist is on the way"})"));
     backend.LoopbackServer::reply("GET", "/geofencing/instore/pages/tradein.html",
-                  Reply::html(fnd::format(kInStorePage, "Trade in", "Trade in your device",
-                                          "Bring your old phone to the counter for a quote.")));
+                                  Reply::html(fnd::format(kInStorePage, "Trade in", "Trade in your device",
+                                                          "Bring your old phone to the counter for a quote.")));
     backend.LoopbackServer::reply("GET", "/geofencing/instore/pages/workshops.html",
-                  Reply::html(fnd::format(kInStorePage, "Workshops", "Workshops this week",
-                                          "Photo basics, Tablet tips and more.")));
+                                  Reply::html(fnd::format(kInStorePage, "Workshops", "Workshops this week",
+                                                          "Photo basics, Tablet tips and more.")));
+    backend.LoopbackServer::reply("GET", kFloorPlanPath, Reply::bytes(kFloorPlan, "image/svg+xml"));
     search.handle("GET", "/typeahead", [this](const RecordedRequest& request) { return answerSuggestions(request); });
     search.handle("GET", "/results", [this](const RecordedRequest& request) { return answerResults(request); });
 }
@@ -402,7 +447,9 @@ DemoStore::~DemoStore() {
     images.stop();
 }
 
-ServerRoots DemoStore::roots() const { return {account.baseUrl(), backend.baseUrl(), gateway.baseUrl()}; }
+ServerRoots DemoStore::roots() const {
+    return {account.baseUrl(), backend.baseUrl(), gateway.baseUrl()};
+}
 
 dev::Beacon DemoStore::beacon(const StoreBeacon& b) {
     return dev::Beacon{kStoreBeaconProximityUUID, kStoreId, (b.zone << 8) | b.id, b.rssi, dev::Proximity::Near, 1.0};
@@ -420,11 +467,12 @@ void DemoStore::buildReplies() {
     for (const DemoZone& zone : zones()) {
         fnd::Value ids = fnd::Value::array();
         for (const char* id : zone.beaconIds) ids.append(id);
-        zoneList.append(fnd::Value::dictionary({{"type", std::to_string(zone.type)},
-                                                {"name", zone.name},
-                                                {"beaconids", ids},
-                                                {"displaydescription", zone.description},
-                                                {"imageurl", withHosts(fnd::format("{images}zones/%d.png", zone.type))}}));
+        zoneList.append(
+            fnd::Value::dictionary({{"type", std::to_string(zone.type)},
+                                    {"name", zone.name},
+                                    {"beaconids", ids},
+                                    {"displaydescription", zone.description},
+                                    {"imageurl", withHosts(fnd::format("{images}zones/%d.png", zone.type))}}));
         if (!zone.productIds.empty()) zoneReplies_[zone.type] = withHosts(replyText(zoneStack(zone)));
     }
     entry["config"].set("zones", zoneList);
@@ -437,15 +485,16 @@ void DemoStore::buildReplies() {
         for (const DemoSku& sku : product.skus)
             productReplies_[std::string("sku:") + sku.sku] = withHosts(replyText(productPage(product, sku)));
         const DemoSku& first = product.skus.front();
-        listings_.push_back({product.name, fnd::text::lowercase(product.name), product.productId,
-                             first.netprice, images.url(std::string("thumbs/") + product.productId + ".png")});
+        listings_.push_back({product.name, fnd::text::lowercase(product.name), product.productId, first.netprice,
+                             images.url(std::string("thumbs/") + product.productId + ".png")});
     }
 
     fnd::Value accounts = fnd::json::parse(withHosts(R"([
         {"firstname": "Jordan", "mdn": "4155550123", "isupgradeeligible": true, "imageurl": "{images}cards/line-1.png"},
-        {"firstname": "Sam", "mdn": "4155550188", "isupgradeeligible": false, "imageurl": "{images}cards/line-2.png"}])"));
-    linesReply_ = replyText(
-        fnd::Value::dictionary({{"cmd", "getMtnList"}, {"statuscode", "200"}, {"statusmessage", "OK"}, {"accounts", accounts}}));
+        {"firstname": "Sam", "mdn": "4155550188", "isupgradeeligible": false,
+         "imageurl": "{images}cards/line-2.png"}])"));
+    linesReply_ = replyText(fnd::Value::dictionary(
+        {{"cmd", "getMtnList"}, {"statuscode", "200"}, {"statusmessage", "OK"}, {"accounts", accounts}}));
 
     for (const DemoProduct& product : catalogue()) {
         for (const DemoSku& sku : product.skus) skuPrices_[sku.sku] = std::stod(sku.netprice);
@@ -454,14 +503,17 @@ void DemoStore::buildReplies() {
         const double full = std::stod(sku.netprice);
         fnd::Value filters = fnd::Value::array({
             fnd::Value::dictionary({{"filterby", "brand"}, {"subitems", fnd::Value::array({product.maker})}}),
-            fnd::Value::dictionary({{"filterby", "price"}, {"subitems", fnd::Value::array({full < 300 ? "under-300" : "300-up"})}}),
+            fnd::Value::dictionary(
+                {{"filterby", "price"}, {"subitems", fnd::Value::array({full < 300 ? "under-300" : "300-up"})}}),
         });
         fnd::Value device = fnd::Value::dictionary({
             {"model", product.name},
             {"rating", std::stod(product.rating)},
             {"imageurl", withHosts(skuImage(sku, 1))},
-            {"contracts", fnd::Value::array({fnd::Value::dictionary({{"price", fnd::format("%.2f", full / 24)}, {"label", "24 monthly payments"}}),
-                                             fnd::Value::dictionary({{"price", sku.netprice}, {"label", "full price"}})})},
+            {"contracts",
+             fnd::Value::array(
+                 {fnd::Value::dictionary({{"price", fnd::format("%.2f", full / 24)}, {"label", "24 monthly payments"}}),
+                  fnd::Value::dictionary({{"price", sku.netprice}, {"label", "full price"}})})},
             {"productid", product.productId},
             {"fullRetailPrice", fnd::Value::dictionary({{"price", sku.netprice}})},
             {"twoYearPrice", fnd::Value::dictionary({{"price", fnd::format("%.2f", full / 24)}})},
@@ -472,9 +524,11 @@ void DemoStore::buildReplies() {
             {"status", "Device Found"},
             {"id", product.productId},
             {"deviceName", product.name},
-            {"memory", fnd::Value::dictionary({{"capacity", fnd::Value::array({product.memoryGb})}, {"memoryRating", product.memoryGb}})},
-            {"battery", fnd::Value::dictionary({{"usage_Time", std::to_string(product.batteryHours)},
-                                                {"batteryRating", std::to_string(std::min(10, product.batteryHours / 5))}})},
+            {"memory", fnd::Value::dictionary(
+                           {{"capacity", fnd::Value::array({product.memoryGb})}, {"memoryRating", product.memoryGb}})},
+            {"battery",
+             fnd::Value::dictionary({{"usage_Time", std::to_string(product.batteryHours)},
+                                     {"batteryRating", std::to_string(std::min(10, product.batteryHours / 5))}})},
             {"os", "Orvane OS 4"},
             {"rating", product.rating},
             {"price", "$" + std::string(sku.netprice)},
@@ -486,12 +540,14 @@ void DemoStore::buildReplies() {
 
     storedCardsReply_ = replyText(fnd::json::parse(R"({"cmd": "getStoredCreditCards", "statuscode": "200",
         "mdn": "4155550123", "storedCcInfoListCount": "1", "storedCcInfoList": [{"displayLabel": "Visa ending in 4242",
-        "last4DigitCreditCardNumber": "4242", "expiryDate": "08/2028", "nickName": "Everyday", "creditCardType": "VI"}]})"));
+        "last4DigitCreditCardNumber": "4242", "expiryDate": "08/2028", "nickName": "Everyday",
+        "creditCardType": "VI"}]})"));
 
     workshopsReply_ = offersReply({{"Photo basics", "Photography", "Take better pictures with your phone.", "W1", "C1"},
                                    {"Tablet tips", "Tablets", "Get more from your tablet.", "W2", "C2"}});
-    appointmentsReply_ = offersReply({{"Set up my new phone", "Set-up", "We move your contacts and photos.", "A1", "C3"},
-                                      {"Screen repair", "Repairs", "A new screen while you wait.", "A2", "C4"}});
+    appointmentsReply_ =
+        offersReply({{"Set up my new phone", "Set-up", "We move your contacts and photos.", "A1", "C3"},
+                     {"Screen repair", "Repairs", "A new screen while you wait.", "A2", "C4"}});
 }
 
 void DemoStore::addImages() {
@@ -499,9 +555,11 @@ void DemoStore::addImages() {
     for (const DemoProduct& product : catalogue()) {
         for (const DemoSku& sku : product.skus) {
             images.addImage(fnd::format("/products/%s-1.png", sku.sku), Format::Png, 120, 120, rgbOf(sku.hex));
-            images.addImage(fnd::format("/products/%s-2.png", sku.sku), Format::Png, 120, 120, rgbOf(sku.hex) ^ 0x202020);
+            images.addImage(fnd::format("/products/%s-2.png", sku.sku), Format::Png, 120, 120,
+                            rgbOf(sku.hex) ^ 0x202020);
         }
-        images.addImage(fnd::format("/thumbs/%s.png", product.productId), Format::Png, 40, 40, rgbOf(product.skus.front().hex));
+        images.addImage(fnd::format("/thumbs/%s.png", product.productId), Format::Png, 40, 40,
+                        rgbOf(product.skus.front().hex));
     }
     for (const DemoZone& zone : zones())
         images.addImage(fnd::format("/zones/%d.png", zone.type), Format::Png, 160, 90, rgbOf(zone.hex));
@@ -541,16 +599,18 @@ Reply DemoStore::answerCommand(const RecordedRequest& request) const {
             {{"cmd", cmd},
              {"statuscode", "200"},
              {"statusmessage", "OK"},
-             {"orderDetail", fnd::Value::dictionary({{"total", fnd::format("%.2f", orderTotal_ + orderTax_)},
-                                                     {"totalTax", fnd::format("%.2f", orderTax_)},
-                                                     {"ordernumber", fnd::format("MS-2408-%04d", 1000 + orders_)}})}})));
+             {"orderDetail",
+              fnd::Value::dictionary({{"total", fnd::format("%.2f", orderTotal_ + orderTax_)},
+                                      {"totalTax", fnd::format("%.2f", orderTax_)},
+                                      {"ordernumber", fnd::format("MS-2408-%04d", 1000 + orders_)}})}})));
     }
     if (cmd == "getScheduledWorkshops" || cmd == "getScheduledApointments") {
         if (command["scheduleListOnly"].boolValue()) return Reply::json(slotsReply(command["id"].stringValue()));
         return Reply::json(cmd == "getScheduledWorkshops" ? workshopsReply_ : appointmentsReply_);
     }
     // The visit report, the specialist request, bookings and the rest simply succeed.
-    return Reply::json(replyText(fnd::Value::dictionary({{"cmd", cmd}, {"statuscode", "200"}, {"statusmessage", "OK"}})));
+    return Reply::json(
+        replyText(fnd::Value::dictionary({{"cmd", cmd}, {"statuscode", "200"}, {"statusmessage", "OK"}})));
 }
 
 std::string DemoStore::devicesPage(const fnd::Value& command) const {
@@ -563,7 +623,8 @@ std::string DemoStore::devicesPage(const fnd::Value& command) const {
     std::string list;
     for (long i = first; i < static_cast<long>(found.size()) && i < first + size; ++i)
         list += (list.empty() ? "" : ",") + *found[static_cast<std::size_t>(i)];
-    return R"({"response": {"cmd": "getDWItems", "statuscode": "200", "statusmessage": "OK", "devices": [)" + list + "]}}";
+    return R"({"response": {"cmd": "getDWItems", "statuscode": "200", "statusmessage": "OK", "devices": [)" + list +
+           "]}}";
 }
 
 std::string DemoStore::comparison(const fnd::Value& productIds) const {
@@ -576,7 +637,8 @@ std::string DemoStore::comparison(const fnd::Value& productIds) const {
         "keys": [{"memory": "Memory"}, {"battery": "Battery"}, {"os": "System"}, {"rating": "Rating"},
                  {"price": "Price"}, {"camera": "Camera"}],
         "ratingThreshHolds": [{"category": "memory", "max": "256"}, {"category": "battery", "max": "10"}],
-        "compareDeviceData": [)" + data + "]}}";
+        "compareDeviceData": [)" +
+           data + "]}}";
 }
 
 // The order of the cart's items at the store's prices, with San Francisco's sales tax.
@@ -598,11 +660,12 @@ std::string DemoStore::checkOut(const fnd::Value& skuList) const {
         {{"cmd", "checkOut"},
          {"statuscode", "200"},
          {"statusmessage", "OK"},
-         {"checkOutDetails", fnd::Value::dictionary({{"total", fnd::format("%.2f", total + tax)},
-                                                     {"totalTax", fnd::format("%.2f", tax)},
-                                                     {"condition", fnd::Value::dictionary({{"enableCC", "Y"},
-                                                                                           {"enableBTA", "Y"},
-                                                                                           {"enableSavedCC", "Y"}})}})}}));
+         {"checkOutDetails",
+          fnd::Value::dictionary(
+              {{"total", fnd::format("%.2f", total + tax)},
+               {"totalTax", fnd::format("%.2f", tax)},
+               {"condition",
+                fnd::Value::dictionary({{"enableCC", "Y"}, {"enableBTA", "Y"}, {"enableSavedCC", "Y"}})}})}}));
 }
 
 std::vector<const DemoStore::Listing*> DemoStore::matching(const RecordedRequest& request) const {
@@ -618,9 +681,10 @@ std::vector<const DemoStore::Listing*> DemoStore::matching(const RecordedRequest
 Reply DemoStore::answerSuggestions(const RecordedRequest& request) const {
     fnd::Value values = fnd::Value::array();
     for (const Listing* listing : matching(request))
-        values.append(fnd::Value::dictionary({{"properties", fnd::Value::dictionary({{"sku.displayName", listing->name},
-                                                                                    {"product.repositoryId", listing->productId},
-                                                                                    {"Price", listing->price}})}}));
+        values.append(
+            fnd::Value::dictionary({{"properties", fnd::Value::dictionary({{"sku.displayName", listing->name},
+                                                                           {"product.repositoryId", listing->productId},
+                                                                           {"Price", listing->price}})}}));
     fnd::Value group = fnd::Value::dictionary({{"dimensionSearchValues", values}});
     fnd::Value suggest = fnd::Value::dictionary({{"dimensionSearchGroups", fnd::Value::array({group})}});
     fnd::Value reply = fnd::Value::dictionary(
@@ -636,19 +700,24 @@ Reply DemoStore::answerResults(const RecordedRequest& request) const {
     fnd::Value records = fnd::Value::array();
     auto first = [](const std::string& text) { return fnd::Value::array({fnd::Value(text)}); };
     for (std::size_t i = offset; i < found.size() && i < offset + 10; ++i)
-        records.append(fnd::Value::dictionary({{"attributes", fnd::Value::dictionary({
-                                                                  {"sku.displayName", first(found[i]->name)},
-                                                                  {"sku.PrdFullRtlStartsAtPrice", first(found[i]->price)},
-                                                                  {"product.repositoryId", first(found[i]->productId)},
-                                                                  {"thumbnailImageUrl", first(found[i]->thumbnail)},
-                                                              })}}));
-    fnd::Value reply = fnd::Value::dictionary({{"contents", fnd::Value::array({fnd::Value::dictionary({{"records", records}})})}});
+        records.append(
+            fnd::Value::dictionary({{"attributes", fnd::Value::dictionary({
+                                                       {"sku.displayName", first(found[i]->name)},
+                                                       {"sku.PrdFullRtlStartsAtPrice", first(found[i]->price)},
+                                                       {"product.repositoryId", first(found[i]->productId)},
+                                                       {"thumbnailImageUrl", first(found[i]->thumbnail)},
+                                                   })}}));
+    fnd::Value reply =
+        fnd::Value::dictionary({{"contents", fnd::Value::array({fnd::Value::dictionary({{"records", records}})})}});
     return Reply::json(fnd::json::write(reply));
 }
 
 std::vector<std::string> DemoStore::takeNewRequests() {
-    const std::pair<const testsupport::LoopbackServer*, const char*> servers[] = {
-        {&account, "account"}, {&backend, "in-store backend"}, {&search, "search"}, {&gateway, "data-meter gateway"}, {&images, "images"}};
+    const std::pair<const testsupport::LoopbackServer*, const char*> servers[] = {{&account, "account"},
+                                                                                  {&backend, "in-store backend"},
+                                                                                  {&search, "search"},
+                                                                                  {&gateway, "data-meter gateway"},
+                                                                                  {&images, "images"}};
     std::vector<std::string> lines;
     for (const auto& [server, name] : servers) {
         std::vector<RecordedRequest> requests = server->requests();

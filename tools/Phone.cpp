@@ -72,7 +72,8 @@ void scrollIntoSight(const ui::ViewRef& view) {
             offset.y = std::clamp(r.y() + r.height() / 2 - shown.height() / 2, 0.0, std::max(0.0, most.y));
         if (r.x() < shown.x() || r.x() + r.width() > shown.x() + shown.width())
             offset.x = std::clamp(r.x() + r.width() / 2 - shown.width() / 2, 0.0, std::max(0.0, most.x));
-        if (offset.x != scroll->contentOffset().x || offset.y != scroll->contentOffset().y) scroll->simulateScrollTo(offset);
+        if (offset.x != scroll->contentOffset().x || offset.y != scroll->contentOffset().y)
+            scroll->simulateScrollTo(offset);
     }
 }
 
@@ -155,8 +156,8 @@ std::vector<OutlineNode> outlineTree(const std::string& outline) {
 
 void printTree(std::vector<OutlineNode>& nodes, bool byPosition, std::size_t depth, std::string& out) {
     // Containers that show nothing themselves; any other view stays, with or without a text.
-    static const std::set<std::string> plain{"View", "ScrollView", "ImageView", "CollectionViewCell",
-                                             "CollectionReusableView", "TableViewCell"};
+    static const std::set<std::string> plain{
+        "View", "ScrollView", "ImageView", "CollectionViewCell", "CollectionReusableView", "TableViewCell"};
     // Lists keep their cells in any order; a person reads them from the top.
     if (byPosition)
         std::stable_sort(nodes.begin(), nodes.end(),
@@ -189,8 +190,10 @@ Phone::Phone(DemoStore& store) : store_(store) {
     prepareSimulatedPhone();
     // The phone is the demo customer's: its number is the one the store knows.
     const std::string number = DemoStore::kMdn;
-    dev::Device::update([&](dev::DeviceFacts& facts) { facts.carrierToken = fnd::Bytes(number.begin(), number.end()); });
-    radio_ = fnd::Timer::scheduled(kRangingInterval, true, [](fnd::Timer&) { dev::BeaconSource::shared().deliverRangingPass(); });
+    dev::Device::update(
+        [&](dev::DeviceFacts& facts) { facts.carrierToken = fnd::Bytes(number.begin(), number.end()); });
+    radio_ = fnd::Timer::scheduled(kRangingInterval, true,
+                                   [](fnd::Timer&) { dev::BeaconSource::shared().deliverRangingPass(); });
 }
 
 Phone::~Phone() {
@@ -206,7 +209,9 @@ std::shared_ptr<MainWebviewViewController> Phone::webClient() const {
     return app_ ? app_->mainWebviewViewController() : nullptr;
 }
 
-ui::TestDriver Phone::driver() const { return ui::TestDriver(app_ ? app_->window : nullptr); }
+ui::TestDriver Phone::driver() const {
+    return ui::TestDriver(app_ ? app_->window : nullptr);
+}
 
 bool Phone::waitFor(const std::function<bool()>& condition, double seconds) {
     return fnd::RunLoop::main().runUntil(condition, seconds);
@@ -220,9 +225,9 @@ void Phone::settle() {
     wait(kSettleSeconds);
     const testsupport::LoopbackServer* servers[] = {&store_.account, &store_.backend, &store_.search, &store_.gateway,
                                                     &store_.images};
-    bool answered = waitFor([&] {
-        return std::all_of(std::begin(servers), std::end(servers), [](auto* s) { return s->inFlight() == 0; });
-    }, kBoundSeconds);
+    bool answered = waitFor(
+        [&] { return std::all_of(std::begin(servers), std::end(servers), [](auto* s) { return s->inFlight() == 0; }); },
+        kBoundSeconds);
     // The replies reach the screens on a later turn.
     if (answered) wait(kSettleSeconds / 2);
 }
@@ -250,7 +255,8 @@ bool Phone::bridgeTask(int code, const std::string& json, std::string& why) {
         return false;
     }
     const std::string encoded = fnd::url::addingPercentEncoding(json, fnd::url::CharacterSet::pathAllowed());
-    client->webview->simulateScriptLocationChange("http://jshandler/executeTask/" + std::to_string(code) + "/" + encoded);
+    client->webview->simulateScriptLocationChange("http://jshandler/executeTask/" + std::to_string(code) + "/" +
+                                                  encoded);
     settle();
     return true;
 }
@@ -439,11 +445,23 @@ bool Phone::expect(const std::string& text, std::string& why, double seconds) {
 
 std::string describeScreen(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app) {
     if (!app || !app->window) return {};
-    std::string out = compactOutline(ui::TestDriver(app->window).outline());
+    auto oneLine = [](std::string text) {
+        text = fnd::text::trimWhitespaceAndNewlines(text);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    ui::TestDriver driver(app->window);
+    std::string out = compactOutline(driver.outline());
     if (!webClientCovered(app)) {
-        std::string page = fnd::text::trimWhitespaceAndNewlines(accountPageText(app));
-        std::replace(page.begin(), page.end(), '\n', ' ');
+        std::string page = oneLine(accountPageText(app));
         if (!page.empty()) out += "account page: " + page + "\n";
+    }
+    // The in-store web pages and the store map, which show over the account page.
+    auto client = app->mainWebviewViewController();
+    for (const auto& webView : driver.findAll<ui::WebView>()) {
+        if (client && webView == client->webview) continue;
+        std::string page = oneLine(ui::plainTextFromHTML(webView->pageText()));
+        if (!page.empty()) out += "web page: " + page + "\n";
     }
     return out;
 }

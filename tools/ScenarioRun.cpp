@@ -4,7 +4,6 @@
 #include "tools/Phone.h"
 #include "tools/Progress.h"
 
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,22 +41,33 @@ dev::AuthorizationStatus statusOf(const std::string& answer) {
 
 bool play(Phone& phone, const ScenarioStep& step, const std::string& image, std::string& why) {
     switch (step.kind) {
-        case Kind::Task: return phone.bridgeTask(static_cast<int>(step.number), step.text, why);
-        case Kind::Location: return phone.answerLocation(statusOf(step.location), why);
+        case Kind::Task:
+            return phone.bridgeTask(static_cast<int>(step.number), step.text, why);
+        case Kind::Location:
+            return phone.answerLocation(statusOf(step.location), why);
         case Kind::Beacons: {
             std::vector<StoreBeacon> beacons;
             for (const ScenarioStep::Beacon& b : step.beacons) beacons.push_back({b.zone, b.id, b.rssi});
             phone.beaconsInRange(beacons);
             return true;
         }
-        case Kind::Tap: return phone.tap(step.text, why);
-        case Kind::TapTag: return phone.tapTag(step.number, why);
-        case Kind::Type: return phone.type(step.text, why);
-        case Kind::Return: return phone.pressReturn(why);
-        case Kind::Alert: return phone.pressAlertButton(step.text, why);
-        case Kind::Wait: phone.wait(step.seconds); return true;
-        case Kind::Scan: return phone.scan(image, why);
-        case Kind::Expect: return phone.expect(step.text, why);
+        case Kind::Tap:
+            return phone.tap(step.text, why);
+        case Kind::TapTag:
+            return phone.tapTag(step.number, why);
+        case Kind::Type:
+            return phone.type(step.text, why);
+        case Kind::Return:
+            return phone.pressReturn(why);
+        case Kind::Alert:
+            return phone.pressAlertButton(step.text, why);
+        case Kind::Wait:
+            phone.wait(step.seconds);
+            return true;
+        case Kind::Scan:
+            return phone.scan(image, why);
+        case Kind::Expect:
+            return phone.expect(step.text, why);
     }
     return false;
 }
@@ -71,8 +81,8 @@ int playScenario(const Scenario& scenario, const std::string& dataFolder) {
         if (step.kind != Kind::Scan) continue;
         images[i] = imagePath(step.text, scenario.file, dataFolder);
         if (images[i].empty()) {
-            std::fprintf(stderr, "myorvane: %s:%d: no image file \"%s\" in the scenario's folder or in %s\n", scenario.file.c_str(),
-                         step.line, step.text.c_str(), dataFolder.c_str());
+            std::fprintf(stderr, "myorvane: %s:%d: no image file \"%s\" in the scenario's folder or in %s\n",
+                         scenario.file.c_str(), step.line, step.text.c_str(), dataFolder.c_str());
             return 2;
         }
     }
@@ -99,7 +109,8 @@ int playScenario(const Scenario& scenario, const std::string& dataFolder) {
         std::printf("scenario failed: %s\n", why.c_str());
         return 1;
     }
-    std::printf("scenario passed: the %zu steps of %s did and saw what they said\n", scenario.steps.size(), scenario.file.c_str());
+    std::printf("scenario passed: the %zu steps of %s did and saw what they said\n", scenario.steps.size(),
+                scenario.file.c_str());
     return 0;
 }
 
