@@ -116,6 +116,14 @@ bool inFront(Phone& phone) {
     return std::dynamic_pointer_cast<Screen>(frontScreen(phone)) != nullptr;
 }
 
+// Waits for the screen of class Screen to come to the front.
+template <class Screen>
+bool awaitScreen(Phone& phone, const char* what, std::string& why) {
+    if (phone.waitFor([&] { return inFront<Screen>(phone); })) return true;
+    why = std::string(what) + " did not open";
+    return false;
+}
+
 // The icons of the bars' back and close buttons.
 constexpr const char* kBackImage = "Header-Icon-Arrow-Back-White-16-Normal";
 constexpr const char* kCloseImage = "Header-Icon-Close-Grey-24-Normal";
@@ -395,7 +403,7 @@ void DemoVisit::addSteps() {
 
     step("The customer opens the cart: the Nova X and the total show", [this](std::string& why) {
         return phone_.tap("Go to Cart", why) &&
-               phone_.waitFor([&] { return inFront<InStoreCarttProductViewController>(phone_); }) &&
+               awaitScreen<InStoreCarttProductViewController>(phone_, "the cart", why) &&
                showsAll(phone_, {"Cart", "Orvane Nova X Midnight", "Total", "$649.99", "Checkout"}, why);
     });
 
@@ -415,10 +423,7 @@ void DemoVisit::addSteps() {
 
     step("The customer chooses to pay with a new card and types its details", [this](std::string& why) {
         if (!phone_.tap("Pay with a new card", why)) return false;
-        if (!phone_.waitFor([&] { return inFront<InStoreCheckOutBillingViewController>(phone_); })) {
-            why = "the card form did not open";
-            return false;
-        }
+        if (!awaitScreen<InStoreCheckOutBillingViewController>(phone_, "the card form", why)) return false;
         auto form = std::dynamic_pointer_cast<InStoreCheckOutBillingViewController>(frontScreen(phone_));
         const std::pair<std::weak_ptr<ui::TextField>, const char*> fields[] = {
             {form->creditCardTextField, kCardNumber},
@@ -450,7 +455,7 @@ void DemoVisit::addSteps() {
 
     step("The customer continues: the order review shows the card", [this](std::string& why) {
         return phone_.tap("Continue", why) &&
-               phone_.waitFor([&] { return inFront<InStoreReviewOrderViewController>(phone_); }) &&
+               awaitScreen<InStoreReviewOrderViewController>(phone_, "the review", why) &&
                showsAll(phone_, {"xxx xxxx xxxx 4242", "$706.05", "Confirm and Pay"}, why);
     });
 
@@ -461,7 +466,7 @@ void DemoVisit::addSteps() {
             why = "the payment with the new card did not reach the backend";
             return false;
         }
-        if (!phone_.waitFor([&] { return inFront<InStoreReceiptViewController>(phone_); }) ||
+        if (!awaitScreen<InStoreReceiptViewController>(phone_, "the receipt", why) ||
             !showsAll(phone_, {"Thank you for your order", "MS-2408-1001", "$706.05"}, why))
             return false;
         if (CartList::getCartQty() != 0) {
@@ -503,11 +508,8 @@ void DemoVisit::addSteps() {
     step("The customer closes the page, goes back to Explore and taps Scan & Pay", [this](std::string& why) {
         if (!closeProductPage(phone_, why) || !phone_.tap("Explore", why) || !phone_.tap("Scan & Pay", why))
             return false;
-        if (!phone_.waitFor([&] { return inFront<ScannerViewController>(phone_); })) {
-            why = "the scanner did not open";
-            return false;
-        }
-        return phone_.expect("Place the barcode inside the frame", why);
+        return awaitScreen<ScannerViewController>(phone_, "the scanner", why) &&
+               phone_.expect("Place the barcode inside the frame", why);
     });
 
     step("The customer holds the barcode of a case before the camera: the case's page opens", [this](std::string& why) {

@@ -377,7 +377,8 @@ bool Phone::tapTag(long tag, std::string& why) {
 
 bool Phone::type(const std::string& text, std::string& why) {
     ui::TestDriver d = driver();
-    ui::TextFieldRef field = editingField(d);
+    ui::TextFieldRef field;
+    waitFor([&] { return (field = editingField(d)) != nullptr; });
     if (!field || !d.type(field, text)) {
         why = field ? "the field took no text" : "there is no text field on screen";
         return false;

@@ -58,7 +58,8 @@ public:
     // waits up to the bound for one to show that no other window covers.
     bool tap(const std::string& text, std::string& why);
     bool tapTag(long tag, std::string& why);
-    // Types into the field being edited, else into the first field on screen.
+    // Types into the field being edited, else into the first field on screen (waiting up to the
+    // bound for one).
     bool type(const std::string& text, std::string& why);
     bool pressReturn(std::string& why);
     bool pressAlertButton(const std::string& title, std::string& why);
