@@ -553,7 +553,8 @@ int DemoVisit::run() {
     for (Step& s : steps_) {
         progress.begin(s.title);
         std::string why;
-        const bool ok = s.play(why);
+        const bool ok = s.play(why) && !stopRequested();
+        if (stopRequested()) why = "stopped by a signal";
         progress.end(ok, why);
         if (!ok) break;   // later steps build on this one
         ++played;

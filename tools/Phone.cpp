@@ -21,6 +21,7 @@
 #include "platform/foundation/Url.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -213,13 +214,21 @@ ui::TestDriver Phone::driver() const {
     return ui::TestDriver(app_ ? app_->window : nullptr);
 }
 
+namespace {
+
+std::atomic<bool> stopAsked{false};
+
+}  // namespace
+
+void requestStop() { stopAsked = true; }
+
+bool stopRequested() { return stopAsked; }
+
 bool Phone::waitFor(const std::function<bool()>& condition, double seconds) {
-    return fnd::RunLoop::main().runUntil(condition, seconds);
+    return fnd::RunLoop::main().runUntil([&] { return stopRequested() || condition(); }, seconds) && !stopRequested();
 }
 
-void Phone::wait(double seconds) {
-    fnd::RunLoop::main().runUntil([] { return false; }, seconds);
-}
+void Phone::wait(double seconds) { fnd::RunLoop::main().runUntil(stopRequested, seconds); }
 
 void Phone::settle() {
     wait(kSettleSeconds);

@@ -26,6 +26,11 @@ class MainWebviewViewController;
 
 namespace tool {
 
+// Asks the visit being played to stop (the signal watcher does; any thread): every wait of the
+// phone ends at once, and the visit plays no further step.
+void requestStop();
+bool stopRequested();
+
 // The simulated phone grants notifications and hands out a push token at once, as a person
 // allowing notifications on a phone with a network would; the launch waits for that answer.
 void prepareSimulatedPhone();
@@ -67,7 +72,8 @@ public:
     bool scan(const std::string& imagePath, std::string& why);
     // Lets real time pass with the main loop running.
     void wait(double seconds);
-    // Runs the main loop until `condition` holds; false when the bound passed first.
+    // Runs the main loop until `condition` holds; false when the bound passed first or the visit
+    // was asked to stop.
     bool waitFor(const std::function<bool()>& condition, double seconds = kBoundSeconds);
     // Runs the main loop a moment, so that what a call started has shown.
     void settle();

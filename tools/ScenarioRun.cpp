@@ -98,7 +98,8 @@ int playScenario(const Scenario& scenario, const std::string& dataFolder) {
     for (std::size_t i = 0; ok && i < scenario.steps.size(); ++i) {
         const ScenarioStep& step = scenario.steps[i];
         progress.begin(scenario.file + ":" + std::to_string(step.line) + ": " + step.source);
-        ok = play(phone, step, images[i], why);
+        ok = play(phone, step, images[i], why) && !stopRequested();
+        if (stopRequested()) why = "stopped by a signal";
         progress.end(ok, why);
         if (!ok) {
             std::printf("scenario failed: %s:%d: %s\n", scenario.file.c_str(), step.line, why.c_str());

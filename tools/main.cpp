@@ -39,8 +39,8 @@ void usage() {
                  "       myorvane run FILE\n");
 }
 
-// SIGINT and SIGTERM stop the main run loop; a thread waits for them, so nothing runs in a
-// signal handler. The signals are blocked before any other thread starts.
+// SIGINT and SIGTERM stop the main run loop, and a visit being played; a thread waits for them,
+// so nothing runs in a signal handler. The signals are blocked before any other thread starts.
 void stopOnSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -50,6 +50,7 @@ void stopOnSignals() {
     std::thread([set] {
         int signal = 0;
         sigwait(&set, &signal);
+        tool::requestStop();
         fnd::RunLoop::main().stop();
     }).detach();
 }
