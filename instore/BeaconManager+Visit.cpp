@@ -201,7 +201,8 @@ void BeaconManager::storeExit() {
     // Only a visit the store confirmed ends with a report and a goodbye: the reply held now, or
     // one stored before a relaunch (the report removes it). Without one, the process-wide visit
     // values are the last visit's, already reported.
-    const bool visitHeld = m_storeEntryResponse || defaults.objectForKey("inStoreStoreInfoResponse");
+    const bool visitHeld =
+        m_storeEntryResponse || !defaults.dictionaryForKey("inStoreStoreInfoResponse")["storeid"].stringValue().empty();
     if (visitHeld) (void)WebServiceManager::sharedWebServiceManager().OnExit();
     m_storeEntryResponse = fnd::Value();
     m_lastBeacon = -1;

@@ -302,6 +302,17 @@ TEST_F(PresenceTest, ALeavingWithoutAConfirmedVisitReportsNothingAndSaysNoGoodby
     EXPECT_FALSE(manager->showingGoodbyeAlert);
 }
 
+TEST_F(PresenceTest, AVisitStoredBeforeARelaunchIsStillReportedAtTheExit) {
+    defaults().setObject("inStoreStoreInfoResponse", fnd::Value::dictionary({{"storeid", "1712"}}));
+    enter({storeBeacon(1712, 5, 1, 0)});
+    dev::BeaconSource::shared().takeAllOutOfRange();
+    settle();
+    ASSERT_TRUE(runUntil([&] { return backend.requests("onExit").size() == 1; }));
+    EXPECT_EQ(backend.lastCommand("onExit")["storeId"], fnd::Value("1712"));
+    ASSERT_TRUE(ui::AlertView::topAlertView());
+    EXPECT_EQ(ui::AlertView::topAlertView()->title(), "See you again!");
+}
+
 TEST_F(PresenceTest, EachRegionEntryInTheBackgroundEndsItsOwnTaskWhenTimeRunsOut) {
     dev::Application& application = dev::Application::sharedApplication();
     application.setApplicationState(dev::ApplicationState::Background);
