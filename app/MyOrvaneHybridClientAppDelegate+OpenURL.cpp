@@ -17,12 +17,34 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
 
 namespace {
 
 constexpr const char* kRegisterAliasPath = "hybridClient/jtk/registerAlias";
 
+// A query text as a form reader takes it ("+" a space, %XX escapes removed), so that it reaches
+// the server as sent once it is form-encoded again; kept as it came when it does not decode.
+std::string formDecoded(const std::string& text) {
+    return fnd::url::removingPercentEncoding(fnd::text::replaceAll(text, "+", " ")).value_or(text);
+}
+
+bool isAbsolute(const std::optional<fnd::Url>& url) { return url && !url->scheme().empty(); }
+
 }  // namespace
+
+std::optional<fnd::Url> MyOrvaneHybridClientAppDelegate::signOnCallbackURL(const fnd::Value& query) {
+    const fnd::Value text = query["callback_url"];
+    if (!text.isString()) return std::nullopt;
+    std::optional<fnd::Url> unchanged = fnd::Url::parse(text.str());
+    if (isAbsolute(unchanged)) return unchanged;
+    // A callback escaped as a whole is unescaped, "+" staying "+".
+    if (auto decoded = fnd::url::removingPercentEncoding(text.str())) {
+        std::optional<fnd::Url> unescaped = fnd::Url::parse(*decoded);
+        if (isAbsolute(unescaped)) return unescaped;
+    }
+    return unchanged;
+}
 
 bool MyOrvaneHybridClientAppDelegate::applicationOpenURLSourceApplicationAnnotation(
     dev::Application& application, const std::string& url, const std::string& sourceApplication,
@@ -43,9 +65,8 @@ bool MyOrvaneHybridClientAppDelegate::applicationOpenURLSourceApplicationAnnotat
 void MyOrvaneHybridClientAppDelegate::handleSignOnCallback(const fnd::Url& url) {
     fnd::Value query = Support::dictionaryFromQueryString(url.query().value_or(""));
     fnd::Value alias = query["alias"];
-    std::optional<fnd::Url> callback;
-    if (query["callback_url"].isString()) callback = fnd::Url::parse(query["callback_url"].str());
-    if (alias.isString() && callback) registerAlias(alias.str(), callback->absoluteString());
+    std::optional<fnd::Url> callback = signOnCallbackURL(query);
+    if (alias.isString() && callback) registerAlias(formDecoded(alias.str()), callback->absoluteString());
     startInitialLoadIfPending();
 }
 
@@ -119,15 +140,18 @@ void MyOrvaneHybridClientAppDelegate::handleDeepLink(const fnd::Url& url) {
     fnd::Value query = Support::dictionaryFromQueryString(url.query().value_or(""));
     bool hasPageType = query.contains("pageType");
     if (hasPageType && client) {
+        // The page type stays as the link wrote it; the start URL escapes it once more.
         client->setPageType(query["pageType"].stringValue());
         // A link may add launch values, never replace one the client gathers, the account hints
         // of the keychain item included.
         fnd::Value hints = Support::getStoreInfoFromKeychain();
         fnd::Value extra = fnd::Value::dictionary();
-        for (const auto& [key, value] : query.entries()) {
-            if (key == "pageType" || MainWebviewViewController::isGatheredLaunchParameter(key)) continue;
+        for (const auto& [rawKey, rawValue] : query.entries()) {
+            const std::string key = formDecoded(rawKey);
+            if (rawKey == "pageType" || key == "pageType" || MainWebviewViewController::isGatheredLaunchParameter(key))
+                continue;
             if (hints.isDictionary() && hints.contains(key)) continue;
-            extra.set(key, value);
+            extra.set(key, formDecoded(rawValue.str()));
         }
         client->addModifiedSendParametersForLaunch(extra);
     }

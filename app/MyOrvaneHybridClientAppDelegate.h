@@ -81,6 +81,10 @@ public:
     // The first load of the web client is still to be started.
     bool initialLoad = false;
 
+    // The callback of a sign-on query: "callback_url" as the query holds it or, when only its
+    // percent-decoding is an absolute URL, that decoding. Absent when it is not a URL.
+    static std::optional<fnd::Url> signOnCallbackURL(const fnd::Value& query);
+
 private:
     // Step S of the push-registration outcomes: the first start passes YES, later ones NO.
     void startLoadFromRegistration();

@@ -165,10 +165,12 @@ std::string Support::parameterStringFromDictionary(const fnd::Value& dictionary)
 }
 
 fnd::Value Support::dictionaryFromQueryString(std::string_view query) {
+    // Keys and values as the query holds them: the callers decode what they need decoded.
     fnd::Value result = fnd::Value::dictionary();
     for (const std::string& piece : fnd::text::split(query, "&")) {
-        if (piece.find('=') == std::string::npos) continue;
-        for (auto& [key, value] : fnd::url::formDecode(piece)) result.set(key, value);
+        const std::size_t equals = piece.find('=');
+        if (equals == std::string::npos) continue;
+        result.set(piece.substr(0, equals), piece.substr(equals + 1));
     }
     return result.count() ? result : fnd::Value();
 }

@@ -56,8 +56,9 @@ public:
     // "k=v&k2=v2" in the dictionary's order. Keys and values are form-encoded, so a value holding
     // "&", "=", "+" or "%" arrives intact and cannot add fields.
     static std::string parameterStringFromDictionary(const fnd::Value& dictionary);
-    // The pairs of a query text, decoded; pieces without "=" are skipped, a later key replaces an
-    // earlier one. Absent when no pair is found.
+    // The pairs of a query text, split at "&" and at each piece's first "=", nothing decoded;
+    // pieces without "=" are skipped, a later key replaces an earlier one. Absent when no pair is
+    // found.
     static fnd::Value dictionaryFromQueryString(std::string_view query);
 
     // System 8.0 or later, and not a tablet, an iPod or a 3G device.

@@ -101,19 +101,13 @@ void coldQueue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kImages);
 }
 
-// Temporary file, flush, rename, flush the folder: how the image cache writes its files.
+// Temporary file, rename, no flushes: how the image cache writes its files.
 bool writeAtomically(const std::string& folder, const std::string& name, const std::string& bytes) {
     const std::string path = folder + "/" + name, temporary = path + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ok = ::fsync(dir) == 0 && ok;
-        ::close(dir);
-    }
-    return ok;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && ok && ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 void coldFloor(benchmark::State& state, bool write) {

@@ -42,8 +42,9 @@ void BookingRootController::requestSucccess(const fnd::Value& object) {
     if (location.isAbsent()) {
         fnd::log("Response not found");
         // Nothing to book from: the customer gets the failure text rather than a covered screen.
+        // A success reply's own message ("OK") says nothing about that.
         stopIndicator();
-        showListFailure(object);
+        showListFailure(fnd::Value());
         return;
     }
 

@@ -58,7 +58,7 @@ fnd::Value WebRequestHandler::getParams(const std::string& cmdType) const {
     if (!gInStoreStoreId.empty()) params.set("storeId", gInStoreStoreId);
     params.set("ostype", utils.osName());
     params.set("appversion", utils.appVersion());
-    params.set("jtkversion", utils.jtkVersion());
+    params.set("jtkversion", utils.jtkVersion().value_or(""));   // the six fields always go out
     params.set("mdn", utils.mdn());
     return params;
 }

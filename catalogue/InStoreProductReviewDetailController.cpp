@@ -19,6 +19,12 @@ fnd::Value InStoreProductReviewDetailController::results() const {
     return cardJson["content"][0]["reviews"]["Results"];
 }
 
+void InStoreProductReviewCollectionCell::prepareForReuse() {
+    ui::CollectionViewCell::prepareForReuse();
+    auto stars = starRatingView.lock();
+    if (stars && stars->scalingView) stars->updateStarRating(0);
+}
+
 long InStoreProductReviewDetailController::numberOfSectionsInCollectionView(ui::CollectionView&) { return 1; }
 
 long InStoreProductReviewDetailController::collectionViewNumberOfItemsInSection(ui::CollectionView&, long) {

@@ -48,6 +48,9 @@ public:
     std::weak_ptr<ui::View> ratingView;
     std::weak_ptr<InStoreStarRatingView> starRatingView;
     std::weak_ptr<ui::Button> recommendBtn;
+
+    // A reused cell starts from no stars, so an unrated review never shows the previous one's.
+    void prepareForReuse() override;
 };
 using InStoreProductReviewCollectionCellRef = std::shared_ptr<InStoreProductReviewCollectionCell>;
 

@@ -236,7 +236,7 @@ void QRLDatameterEventHandler::sendPushReceiptToKMD(const fnd::Value& transId, b
     auto signal = shouldBlock ? std::make_shared<fnd::Semaphore>(0) : nullptr;
     auto receiptSession = net::URLSession::sessionWithConfiguration(net::URLSessionConfiguration::defaultSessionConfiguration());
     auto task = receiptSession->dataTaskWithRequest(
-        *request, [signal](fnd::Bytes data, net::HTTPURLResponseRef response, fnd::ErrorRef error) {
+        *request, [signal](fnd::Bytes data, net::HTTPURLResponseRef, fnd::ErrorRef error) {
             if (error) {
                 Support::addErrorToLog(
                     ERROR_LOG_MESSAGE(fnd::format("Error sending receipt:%@ %@", error->domain, error->localizedDescription)),
@@ -247,8 +247,8 @@ void QRLDatameterEventHandler::sendPushReceiptToKMD(const fnd::Value& transId, b
                                                     &jsonError);
                 if (jsonError) {
                     logJsonFailure(__PRETTY_FUNCTION__, __LINE__, jsonError);
-                } else if (isSuccess(response)) {
-                    // Only an accepted receipt hands out a new token hash.
+                } else {
+                    // The gateway may renew the hash with any status it answers.
                     const fnd::Value hash = reply["hashToken"];
                     if (hash.isString()) QRLDataMeterUsageCache().setTokenAuthenticationHash(hash.str());
                 }

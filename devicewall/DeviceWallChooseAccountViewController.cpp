@@ -176,8 +176,8 @@ void DeviceWallChooseAccountViewController::getDwItemsSuccess(const fnd::Notific
 void DeviceWallChooseAccountViewController::failRetry(const fnd::Notification& notification) {
     requestToken_ = fnd::Value();
     stopIndicator();
-    const fnd::Value status = notification.object["statusmessage"];
-    showFailure(status.isString() && !status.str().empty() ? status.str() : kFailureMessage);
+    // The backend's own words, or none: after a transport failure nothing is known to tell.
+    showFailure(notification.object["statusmessage"].stringValue());
 }
 
 void DeviceWallChooseAccountViewController::showFailure(const std::string& message) {

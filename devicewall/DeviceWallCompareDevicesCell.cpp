@@ -28,7 +28,8 @@ ui::CollectionViewCellRef DeviceWallCompareDevicesCell::collectionViewCellForIte
         if (currentTabForCompareDevice == k) kind = k;
     }
     // A page of another kind still gets a row for every device: an empty one.
-    ui::CollectionViewCellRef dequeued = view.dequeueReusableCellWithReuseIdentifier(kind.empty() ? "empty" : kind, indexPath);
+    ui::CollectionViewCellRef dequeued =
+        view.dequeueReusableCellWithReuseIdentifier(kind.empty() ? kEmptyRowIdentifier : kind, indexPath);
     auto cell = std::dynamic_pointer_cast<DeviceWallCollectionViewCell>(dequeued);
     if (!cell) return dequeued;
     const fnd::Value threshold = kind == "memory"    ? ratingThreshHoldMemory

@@ -20,6 +20,8 @@ class DeviceWallCompareDevicesCell : public ui::CollectionViewCell,
 public:
     // Design size of a row, for a screen 320 points wide.
     static constexpr double kRowWidth = 320, kRowHeight = 220;
+    // The rows of a page whose kind has no row cell of its own: plain, empty cells.
+    static constexpr const char* kEmptyRowIdentifier = "empty";
 
     using ui::CollectionViewCell::CollectionViewCell;
 

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!opened.empty()) {
         auto parsed = fnd::Url::parse(url);
         fnd::Value query = Support::dictionaryFromQueryString(parsed ? parsed->query().value_or("") : "");
-        auto callback = fnd::Url::parse(query["callback_url"].stringValue());
+        auto callback = MyOrvaneHybridClientAppDelegate::signOnCallbackURL(query);
         fuzz::require(callback && opened.front() == callback->absoluteString(), "only the callback given opens");
     }
     return 0;

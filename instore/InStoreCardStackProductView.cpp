@@ -43,9 +43,11 @@ void InStoreCardStackProductView::initCard() {
     if (urls.isArray() && urls.count() > 0) imageUrl = fnd::format("%@", urls[0]);
     WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl);
 
-    if (auto price = priceLabel.lock()) price->setText(fnd::format("$%@", first["netprice"]));
-    if (auto name = productNameLabel.lock()) name->setText(fnd::format("%@", first["productname"]));
-    sku = first["sku"].isAbsent() ? std::string() : fnd::format("%@", first["sku"]);
+    // A missing or null value shows as empty text, and a card without a SKU looks nothing up.
+    const std::string netprice = first["netprice"].stringValue();
+    if (auto price = priceLabel.lock()) price->setText(netprice.empty() ? std::string() : "$" + netprice);
+    if (auto name = productNameLabel.lock()) name->setText(first["productname"].stringValue());
+    sku = first["sku"].stringValue();
 }
 
 void InStoreCardStackProductView::viewProductDetails(ui::Button& /*sender*/) {

@@ -13,6 +13,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr const char* kExploreSuccess = "NOTIFICATION_EXPLORE_SUCCESS";
@@ -93,26 +95,43 @@ void InStoreExploreZoneViewController::viewDidLoad() {
 }
 
 void InStoreExploreZoneViewController::requestZone() {
+    static std::uint64_t counter = 0;
     retryZone_.reset();
-    if (auto operation = WebServiceManager::sharedWebServiceManager().exploreZoneRequest())
+    const std::string token = fnd::format("ExploreZone-%llu", static_cast<unsigned long long>(++counter));
+    if (auto operation = WebServiceManager::sharedWebServiceManager().exploreZoneRequest(token)) {
+        pendingZones_[token] = gInStoreBeaconType;
         serverRequests_.push_back(operation);
+    }
+}
+
+std::optional<int> InStoreExploreZoneViewController::ownRequestEnded(const fnd::Notification& notification) {
+    const fnd::Value token = notification.userInfo[WebServiceManager::kRequestTokenKey];
+    auto pending = token.isString() ? pendingZones_.find(token.str()) : pendingZones_.end();
+    if (pending == pendingZones_.end()) return std::nullopt;
+    const int zone = pending->second;
+    pendingZones_.erase(pending);
+    return zone;
 }
 
 void InStoreExploreZoneViewController::exploreZoneRequestSuccess(const fnd::Notification& notification) {
     const fnd::Value reply = notification.object;
     const fnd::Value stack = stackJsonOf(reply);
     if (!stack.isDictionary()) {
-        // A reply without a stack names no zone: it is as good as a failure of the awaited one.
+        // A reply without a stack names no zone: it is as good as a failure of the zone asked for.
         exploreZoneRequestFailed(notification);
         return;
     }
+    (void)ownRequestEnded(notification);
     cardStackJsons_[stack["beacontype"].intValue()] = reply;
     changeStacks(reply);
 }
 
-void InStoreExploreZoneViewController::exploreZoneRequestFailed(const fnd::Notification& /*notification*/) {
+void InStoreExploreZoneViewController::exploreZoneRequestFailed(const fnd::Notification& notification) {
+    // Another's failure, or one for a zone no longer awaited, leaves the awaited zone's wait alone.
+    const std::optional<int> zone = ownRequestEnded(notification);
+    if (!zone || *zone != lastRequestedZone_ || cardStackJsons_.count(*zone)) return;
     stopIndicator();
-    if (lastRequestedZone_ != kNotInZone && !cardStackJsons_.count(lastRequestedZone_)) retryZone_ = lastRequestedZone_;
+    retryZone_ = *zone;
 }
 
 void InStoreExploreZoneViewController::changeStacks(const fnd::Value& reply) {

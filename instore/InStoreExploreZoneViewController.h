@@ -77,5 +77,11 @@ private:
     int currentServerQueCount_ = 0;
     // The awaited zone whose request failed; its next announcement asks again.
     std::optional<int> retryZone_;
+    // The screen's requests still on their way: request token -> the zone asked for. A failure
+    // counts only for the request it answers.
+    std::map<std::string, int> pendingZones_;
+    // The zone of the screen's own request that `notification` answers, which is no longer
+    // pending; none for another's reply.
+    std::optional<int> ownRequestEnded(const fnd::Notification& notification);
     fnd::ObserverTokenRef exploreSuccess_, exploreFail_, finishedSwipe_, newBeacon_;
 };

@@ -248,6 +248,8 @@ const ui::NibRegistrar comparisonPage("DeviceWallCompareDevicesCell", [](ui::Nib
                                                          {"battery", "DeviceWallBatteryRow"},
                                                          {"rating", "DeviceWallRatingRow"}};
     for (const auto& [identifier, nib] : kinds) rows->registerNib(nib, identifier);
+    // The plain row of a page whose kind none of the five serves.
+    rows->registerClass<ui::CollectionViewCell>(DeviceWallCompareDevicesCell::kEmptyRowIdentifier);
     rows->setDataSource(page);
     rows->setDelegate(page);
     page->contentView()->addSubview(rows);

@@ -20,8 +20,9 @@ std::string Utils::mdn() const {
     std::optional<fnd::Bytes> token;
     if (dev::Device::capabilities().subscriberClasses) token = dev::Device::carrierToken();
     if (token && !token->empty()) {
-        std::string text = fnd::text::validUtf8(std::string_view(reinterpret_cast<const char*>(token->data()), token->size()));
-        if (!text.empty()) number = fnd::text::utf16Substring(text, 0, 10);
+        // A token that is not UTF-8 text gives no number: the fallback goes out, never U+FFFD.
+        std::string text(token->begin(), token->end());
+        if (fnd::text::isValidUtf8(text)) number = fnd::text::utf16Substring(text, 0, 10);
     }
     return number == kNoNumber ? std::string(kFallbackMdn) : number;
 }
@@ -46,7 +47,11 @@ std::string Utils::deviceCurrentTime() const {
 
 std::string Utils::appVersion() const { return kInStoreProtocolVersion; }
 
-std::string Utils::jtkVersion() const { return dev::Device::infoDictionaryValue("CFBundleVersion").stringValue(); }
+std::optional<std::string> Utils::jtkVersion() const {
+    std::string version = dev::Device::infoDictionaryValue("CFBundleVersion").stringValue();
+    if (version.empty()) return std::nullopt;
+    return version;
+}
 
 std::string Utils::osName() const { return dev::Device::systemName(); }
 

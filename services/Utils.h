@@ -35,13 +35,13 @@ public:
     static Utils& sharedUtilsManager();
 
     // The subscriber number: the first ten characters of the carrier token, or kFallbackMdn when
-    // there is no token or it starts with ten zeros.
+    // there is no token, it is not UTF-8 text or it starts with ten zeros.
     std::string mdn() const;
     // The current time in kDeviceTimeFormat, in the device's locale and time zone.
     std::string deviceCurrentTime() const;
     std::string appVersion() const;
-    // The bundle's "CFBundleVersion".
-    std::string jtkVersion() const;
+    // The bundle's "CFBundleVersion"; none when the bundle gives an empty one.
+    std::optional<std::string> jtkVersion() const;
     std::string osName() const;
     std::string osVersion() const;
     std::string deviceModel() const;

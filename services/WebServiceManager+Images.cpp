@@ -34,14 +34,6 @@ bool isBackendOrigin(const std::string& url) {
     return target && backend && !backend->origin().empty() && target->origin() == backend->origin();
 }
 
-// Writes the image as PNG, atomically, so a reader on another fetch never sees half a file; the
-// later of two writes wins.
-void writeCacheFile(const ui::ImageRef& image, const std::string& path) {
-    fnd::Bytes png = image ? image->pngRepresentation() : fnd::Bytes();
-    if (png.empty()) return;
-    (void)fnd::files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-}
-
 void postOutcome(const std::string& imageURL, const ui::ImageRef& image) {
     fnd::Value info = fnd::Value::dictionary();
     if (image) {
@@ -80,22 +72,26 @@ void WebServiceManager::downloadImageWithURLString(const std::string& urlString)
     // Named here, on the caller's thread: a first digest on a worker thread leaves libcrypto
     // state that its exit clean-up does not free.
     const std::string name = cacheFileName(urlString);
-    queue->addOperation([this, urlString, name] {
-        const std::string path = fnd::files::join(getImageStoragePath(), name);
+    // The visit this fetch belongs to: once the store is left, it writes nothing.
+    const std::uint64_t generation = imageCacheGeneration_;
+    queue->addOperation([this, urlString, name, generation] {
         ui::ImageRef image;
         fnd::Bytes cached;
-        if (fnd::files::read(path, cached)) image = ui::Image::imageWithData(cached);
+        // Read without creating the folder: only a write makes it.
+        if (fnd::files::read(fnd::files::join(imageCacheFolderPath(), name), cached))
+            image = ui::Image::imageWithData(cached);
         if (!image) {
             net::HTTPURLResponseRef response;
             fnd::ErrorRef error;
             fnd::Bytes body = net::URLConnection::sendSynchronousRequest(imageRequestForURL(urlString), &response, &error);
             if (!error) image = ui::Image::imageWithData(body);
-            writeCacheFile(image, path);
+            // The later of two writes of one name wins; a reader never sees half a file.
+            if (image) writeImageCacheFile(name, image->pngRepresentation(), generation);
         }
         fnd::RunLoop::main().post([urlString, image] { postOutcome(urlString, image); });
     });
 }
 
 void WebServiceManager::cacheDownloadedImage(const ui::ImageRef& image, const std::string& imageURL) {
-    writeCacheFile(image, fnd::files::join(getImageStoragePath(), cacheFileName(imageURL)));
+    if (image) writeImageCacheFile(cacheFileName(imageURL), image->pngRepresentation(), imageCacheGeneration_);
 }

@@ -110,14 +110,15 @@ WebServiceManager::OperationRef WebServiceManager::getHelp(const std::string& fi
     return send({.cmd = "getHelp", .fields = fnd::Value::dictionary({{"firstName", firstName}, {"lastName", lastName}})});
 }
 
-WebServiceManager::OperationRef WebServiceManager::exploreZoneRequest() {
+WebServiceManager::OperationRef WebServiceManager::exploreZoneRequest(const fnd::Value& requestToken) {
     return send({.cmd = "exploreZone",
                  .fields = fnd::Value::dictionary({
                      {"osversion", Utils::sharedUtilsManager().osVersion()},
                      {"imagesize", "3x"},
                      {"zoneId", fnd::format("%i", gInStoreBeaconType)},
                      {"location", "zone"},
-                 })});
+                 }),
+                 .requestToken = requestToken});
 }
 
 void WebServiceManager::doCountHit(const std::string& name) {

@@ -76,7 +76,9 @@ WebServiceManager::OperationRef WebServiceManager::send(const Command& command) 
     if (row->fields & backend::kMdn) object.set("mdn", utils.mdn());
     if (row->fields & backend::kLocalTime) object.set("localtime", command.localTime.value_or(utils.deviceCurrentTime()));
     if (row->fields & backend::kAppVersion) object.set("appversion", utils.appVersion());
-    if (row->fields & backend::kJtkVersion) object.set("jtkversion", utils.jtkVersion());
+    if (row->fields & backend::kJtkVersion) {
+        if (auto version = utils.jtkVersion()) object.set("jtkversion", *version);
+    }
     if (row->fields & backend::kSessionId) {
         if (auto sessionId = utils.sessionId()) object.set("sessionId", *sessionId);
     }

@@ -13,8 +13,11 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/URLRequest.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 
 namespace ui {
@@ -53,7 +56,9 @@ public:
     // cache). Sends and clears nothing, and answers null, when no store id is known.
     OperationRef OnExit();
     OperationRef getHelp(const std::string& firstName, const std::string& lastName);
-    OperationRef exploreZoneRequest();
+    // Asks for the cards of zone gInStoreBeaconType. `requestToken` is not sent; it comes back in
+    // the user info of the reply's notification, the failure's included.
+    OperationRef exploreZoneRequest(const fnd::Value& requestToken = {});
     // Adds 1 to the named counter of the visit report.
     void doCountHit(const std::string& name);
     // A mutable copy of the visit's counters.
@@ -89,7 +94,8 @@ public:
 
     // Image cache folder ("MyFolder" in the caches folder), created when missing.
     std::string getImageStoragePath();
-    // Removes the image cache folder with everything in it.
+    // Removes the image cache folder with everything in it; fetches asked for before it write
+    // nothing afterwards. Waits for cache writes under way.
     void deleteAllLocalCacheImages();
 
     // Image download. Queues one fetch and returns at once: a URL text ("http..." or "https...")
@@ -129,5 +135,14 @@ private:
     };
     // Builds the envelope with the command's common fields, starts the POST and returns it.
     OperationRef send(const Command& command);
+    // The cache folder's path, whether or not it exists.
+    static std::string imageCacheFolderPath();
+    // Writes PNG bytes to the cache file `name` unless the cache was emptied since `generation`
+    // was read (a store exit ended the visit the image was asked for in). Any thread.
+    void writeImageCacheFile(const std::string& name, const fnd::Bytes& png, std::uint64_t generation);
+
+    // Guards the cache folder: writes hold it shared, emptying the cache holds it alone.
+    std::shared_mutex imageCacheMutex_;
+    std::atomic<std::uint64_t> imageCacheGeneration_{0};
     void search(const std::string& url, const char* success, const char* failure);
 };

@@ -167,7 +167,11 @@ bool readText(const std::string& path, std::string& out, ErrorRef* error) {
     return readInto(path, out, error);
 }
 
-bool writeAtomically(const std::string& path, std::string_view bytes, ErrorRef* error, int mode) {
+namespace {
+
+// Temporary file in the target's folder, then rename; `durable` adds the flushes of the file and
+// of the folder entry.
+bool writeThroughTemporary(const std::string& path, std::string_view bytes, ErrorRef* error, int mode, bool durable) {
     std::filesystem::path target(path);
     std::string folder = target.parent_path().string();
     if (folder.empty()) folder = ".";
@@ -179,7 +183,7 @@ bool writeAtomically(const std::string& path, std::string_view bytes, ErrorRef* 
         return false;
     }
     int err = 0;
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || !writeAll(fd, bytes) || (durable && ::fsync(fd) != 0))
         err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmpl.c_str(), path.c_str()) != 0) err = errno;
@@ -188,8 +192,18 @@ bool writeAtomically(const std::string& path, std::string_view bytes, ErrorRef* 
         setError(error, writeError(path, err));
         return false;
     }
-    syncFolder(folder);
+    if (durable) syncFolder(folder);
     return true;
+}
+
+}  // namespace
+
+bool writeAtomically(const std::string& path, std::string_view bytes, ErrorRef* error, int mode) {
+    return writeThroughTemporary(path, bytes, error, mode, true);
+}
+
+bool writeReplacing(const std::string& path, std::string_view bytes, ErrorRef* error, int mode) {
+    return writeThroughTemporary(path, bytes, error, mode, false);
 }
 
 bool remove(const std::string& path, ErrorRef* error) {

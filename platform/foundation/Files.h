@@ -3,7 +3,7 @@
 // Everything the application stores lives under the device home: Documents, Library,
 // Library/Caches and tmp. The application picks a home at start; each test gets its own.
 // Writes are atomic (temporary file, flush, rename), so a crash mid-write loses nothing stored
-// before. Failures are coded errors in the "NSCocoaErrorDomain" style: file not found is code 4.
+// before; caches may write without the flushes. Failures are coded errors in the "NSCocoaErrorDomain" style: file not found is code 4.
 #pragma once
 
 #include "platform/foundation/Value.h"
@@ -35,6 +35,10 @@ bool exists(const std::string& path, bool* isDirectory = nullptr);
 // Atomic write: temporary file in the same folder, flush, rename. `mode` applies to the new file.
 [[nodiscard]] bool writeAtomically(const std::string& path, std::string_view bytes,
                                    ErrorRef* error = nullptr, int mode = 0644);
+// Atomic but not durable: temporary file, rename, no flushes. Readers see the old file or the new
+// one whole, but a crash soon after may leave a torn or empty file: for caches only.
+[[nodiscard]] bool writeReplacing(const std::string& path, std::string_view bytes,
+                                  ErrorRef* error = nullptr, int mode = 0644);
 // Removes a file, or a folder with its contents.
 [[nodiscard]] bool remove(const std::string& path, ErrorRef* error = nullptr);
 [[nodiscard]] bool createDirectories(const std::string& path, ErrorRef* error = nullptr);

@@ -80,7 +80,8 @@ const LaunchCase kLaunches[] = {
     {"SignOnCallback", nullptr, std::string("oidc://signon?alias=a1&callback_url=https%3A%2F%2Fexample.com%2Fdone"),
      Answer::None, "/hybridClient/index.html", "", {{"sourceID", "jtk"}}},
     {"DeepLink", nullptr, std::string("openjtk://?pageType=usage%20details&campaign=spring"), Answer::Refuse,
-     "/hybridClient/index.html", "usage%20details", {{"sourceID", "jtk_url"}, {"campaign", "spring"}}},
+     // The page type stays as the link escaped it and is escaped once more in the start URL.
+     "/hybridClient/index.html", "usage%2520details", {{"sourceID", "jtk_url"}, {"campaign", "spring"}}},
     {"OtherScheme", nullptr, std::string("myorvane://anything"), Answer::None, "/hybridClient/index.html", "",
      {{"sourceID", "jtk_url"}}},
 };

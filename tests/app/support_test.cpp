@@ -8,6 +8,7 @@
 #include "platform/device/Keychain.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 
@@ -135,9 +136,9 @@ TEST_F(SupportTest, ParameterTextsRoundTripAwkwardValues) {
     // Seven pairs, six separators: no value can add a field.
     EXPECT_EQ(std::count(text.begin(), text.end(), '&'), 6);
     EXPECT_EQ(text.rfind("os_name=IOS&SSOToken=", 0), 0u);
-    fnd::Value back = Support::dictionaryFromQueryString(text);
-    EXPECT_EQ(back.keys(), launch.keys());
-    for (const auto& [key, value] : launch.entries()) EXPECT_EQ(back[key].str(), value.description()) << key;
+    const auto back = fnd::url::formDecode(text);
+    ASSERT_EQ(back.size(), launch.count());
+    for (const auto& [key, value] : back) EXPECT_EQ(launch[key].description(), value) << key;
 
     EXPECT_EQ(Support::parameterStringFromDictionary(fnd::Value::dictionary({{"a", "1"}})), "a=1");
     EXPECT_EQ(Support::parameterStringFromDictionary(fnd::Value::dictionary()), "");
@@ -150,8 +151,10 @@ TEST_F(SupportTest, QueryTextsGiveTheirPairs) {
     } cases[] = {
         {"a=1&b&a=2&c=x=y", fnd::Value::dictionary({{"a", "2"}, {"c", "x=y"}})},
         {"pageType=bill&qpa_action=PAY_NOW", fnd::Value::dictionary({{"pageType", "bill"}, {"qpa_action", "PAY_NOW"}})},
-        {"k=two+words%21&e=", fnd::Value::dictionary({{"k", "two words!"}, {"e", ""}})},
-        {"bad=%zz", fnd::Value::dictionary({{"bad", "%zz"}})},   // kept as it came
+        // Nothing is decoded.
+        {"k=two+words%21&e=", fnd::Value::dictionary({{"k", "two+words%21"}, {"e", ""}})},
+        {"a%3Db=%26", fnd::Value::dictionary({{"a%3Db", "%26"}})},
+        {"bad=%zz", fnd::Value::dictionary({{"bad", "%zz"}})},
         {"", {}},
         {"a&b&&c", {}},
     };

@@ -81,6 +81,29 @@ TEST_F(UrlHandlerTest, TwoCallbacksShareOneOverlayAndOpenTheLaterCallbackOnce) {
     EXPECT_EQ(overlaysOnRoot(), 0u);
 }
 
+TEST_F(UrlHandlerTest, TheCallbackOpensAsTheQueryWritesItOrUnescapedWhenEscapedWhole) {
+    launch();
+    waitForLaunch();
+    struct Case {
+        const char* callback;   // as written in the query
+        const char* opened;
+    } cases[] = {
+        {"https://example.com/back?x=a+b", "https://example.com/back?x=a+b"},
+        {"https://example.com/a%2Fb", "https://example.com/a%2Fb"},
+        {"https%3A%2F%2Fexample.com%2Fdone", "https://example.com/done"},
+        {"https%3A%2F%2Fexample.com%2Fq%3Fa%3Db+c", "https://example.com/q?a=b+c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.callback);
+        const std::size_t sent = aliasRequests().size(), opens = application().openedURLs().size();
+        open(std::string("oidc://signon?alias=a+b&callback_url=") + c.callback);
+        ASSERT_TRUE(runUntil([&] { return appDelegate->requestCount == 0 && aliasRequests().size() == sent + 1; }));
+        EXPECT_EQ(aliasRequests().back().body, "alias=a%20b");
+        ASSERT_TRUE(runUntil([&] { return application().openedURLs().size() == opens + 1; }));
+        EXPECT_EQ(application().openedURLs().back(), c.opened);
+    }
+}
+
 TEST_F(UrlHandlerTest, SignOnWithoutCallbackOnlyLaunches) {
     launch("oidc://signon?alias=a");
     Fields f = fields(waitForLaunch());

@@ -298,6 +298,10 @@ TEST_F(BookingRootsTest, AFailedFetchUncoversTheScreenAndShowsItsText) {
         {&kWorkshops, true, Reply::withStatus(503), "Unable to process."},
         // A success with no location to book at is a failure too, not a screen left covered.
         {&kAppointments, false, Reply::json(R"({"response":{"statuscode":"200","location":[]}})"), "Unable to process."},
+        {&kWorkshops, true, Reply::json(R"({"response":{"statuscode":"200","statusmessage":"OK"}})"),
+         "Unable to process."},
+        {&kWorkshops, false, Reply::json(R"({"response":{"statuscode":"200","statusmessage":"WKSP301"}})"),
+         "Unable to process."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -160,6 +160,15 @@ TEST_F(RequestHandlerTest, EachCommandSendsItsFieldsAndIsAnnouncedByItsOutcome) 
     }
 }
 
+TEST_F(RequestHandlerTest, TheSixCommonFieldsGoOutEvenWithoutABundleVersion) {
+    dev::Device::update([](dev::DeviceFacts& f) { f.bundleVersion.clear(); });
+    backend.enqueue("getScheduledWorkshops", Reply::json(R"({"response":{"statuscode":"200"}})"));
+    (void)outcome([] { return handler().getWrokshopAppointments("getScheduledWorkshops"); });
+    fnd::Value sent = fnd::json::parse(backend.requests("getScheduledWorkshops").back().body)["request"];
+    EXPECT_EQ(sent["jtkversion"], fnd::Value(""));
+    EXPECT_EQ(sent.keys(), (std::vector<std::string>{"cmd", "storeId", "ostype", "appversion", "jtkversion", "mdn", "header"}));
+}
+
 TEST_F(RequestHandlerTest, RepliesAreDispatchedByTheirCommandAndTheScheduleFlag) {
     auto offers = [] { return handler().getWrokshopAppointments("getScheduledWorkshops"); };
     auto slots = [] { return handler().getSchedules("W1", "C1", "getScheduledWorkshops"); };

@@ -218,6 +218,32 @@ TEST_F(ReviewsTest, EachReviewTakesTheRoomOfItsTextAndShowsItsStarsDateAndMark) 
     }
 }
 
+TEST_F(ReviewsTest, AReusedCellOfAnUnratedReviewShowsNoStars) {
+    fnd::Value rated = fnd::Value::dictionary({{"Title", "Rated"}, {"ReviewText", "Good"}, {"Rating", 4}});
+    auto screen = openReviews(reviewsCard(statistics(4, 1, 1), fnd::Value::array({rated})));
+    ASSERT_TRUE(screen);
+    auto list = screen->customerReviewsCollectionView.lock();
+    driver.layout();
+    ASSERT_EQ(list->visibleCells().size(), 1u);
+    auto before = std::dynamic_pointer_cast<InStoreProductReviewCollectionCell>(list->visibleCells()[0]);
+    ASSERT_TRUE(before);
+    auto stars = before->starRatingView.lock();
+    EXPECT_NEAR(stars->scalingView->frame().width(), 0.8 * stars->bounds().width(), 1e-4);
+
+    for (const fnd::Value& rating : {fnd::Value(0), fnd::Value()}) {
+        fnd::Value review = fnd::Value::dictionary({{"Title", "Unrated"}, {"ReviewText", "Fine"}});
+        if (!rating.isAbsent()) review.set("Rating", rating);
+        screen->cardJson["content"][0]["reviews"].set("Results", fnd::Value::array({review}));
+        list->reloadData();
+        driver.layout();
+        ASSERT_EQ(list->visibleCells().size(), 1u);
+        auto after = std::dynamic_pointer_cast<InStoreProductReviewCollectionCell>(list->visibleCells()[0]);
+        ASSERT_EQ(after, before) << "the cell is reused";
+        EXPECT_EQ(after->reviewTitle.lock()->text(), "Unrated");
+        EXPECT_EQ(stars->scalingView->frame().width(), 0);
+    }
+}
+
 TEST_F(ReviewsTest, WithoutResultsTheListIsEmptyUnderTheHeader) {
     fnd::Value card = reviewsCard(statistics(4, 10, 5));
     card["content"][0]["reviews"].remove("Results");

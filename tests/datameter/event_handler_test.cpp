@@ -151,18 +151,19 @@ TEST_F(EventHandlerTest, DeliveryReceiptIsAnsweredBeforeTheCompletionHandlerRuns
     EXPECT_NE(receipt.body.find("\n  \"transactionID\" : \"TX-1\""), std::string::npos) << "pretty-printed";
 }
 
-TEST_F(EventHandlerTest, ReceiptRepliesThatDoNotHandOutAHash) {
+TEST_F(EventHandlerTest, AReceiptReplyHoldingAHashReplacesTheStoredOneWhateverItsStatus) {
     struct Case {
         const char* name;
         Reply reply;
         std::string loggedType;   // type of the error-log entry written, or ""
+        const char* hash;         // the stored hash afterwards
     };
     const Case cases[] = {
-        {"refused receipt", Reply::json(R"({"hashToken":"H2"})", 500), ""},
-        {"no hash", Reply::json(R"({"status":"ok"})"), ""},
-        {"hash not a text", Reply::json(R"({"hashToken":7})"), ""},
-        {"unreadable reply", Reply::html("<html>busy</html>"), "json"},
-        {"connection reset", Reply::reset(), "request"},
+        {"refused receipt", Reply::json(R"({"hashToken":"H2"})", 500), "", "H2"},
+        {"no hash", Reply::json(R"({"status":"ok"})"), "", "H1"},
+        {"hash not a text", Reply::json(R"({"hashToken":7})"), "", "H1"},
+        {"unreadable reply", Reply::html("<html>busy</html>"), "json", "H1"},
+        {"connection reset", Reply::reset(), "request", "H1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +173,7 @@ TEST_F(EventHandlerTest, ReceiptRepliesThatDoNotHandOutAHash) {
 
         EXPECT_EQ(backgroundPush(pushWith({{"transId", "TX"}, {"data", record("2016/01/01 01:00:00 PM")}})),
                   BackgroundFetchResult::NewData);
-        EXPECT_EQ(cache.tokenAuthenticationHash(), "H1");
+        EXPECT_EQ(cache.tokenAuthenticationHash(), c.hash);
         EXPECT_EQ(loggedErrors("json").size(), c.loggedType == "json" ? 1u : 0u);
         EXPECT_EQ(loggedErrors("request").size(), c.loggedType == "request" ? 1u : 0u);
         cache.setUsageDate(std::nullopt);

@@ -100,7 +100,10 @@ TEST_F(DeviceListTest, TheChooserShowsWhyTheFirstPageFailed) {
              backend.enqueue("getDWItems", Reply::json(R"({"response": {"cmd": "getDWItems", "statuscode": "500",
                                                            "statusmessage": "Devices are resting"}})"));
          }, "Devices are resting"},
-        {"no answer", [&] { backend.enqueue("getDWItems", Reply::withStatus(503)); }, "Unable to process your request"},
+        {"no answer", [&] { backend.enqueue("getDWItems", Reply::withStatus(503)); }, ""},
+        {"backend status without a message", [&] {
+             backend.enqueue("getDWItems", Reply::json(R"({"response": {"cmd": "getDWItems", "statuscode": "500"}})"));
+         }, ""},
         {"no first tab", [&] { storeConfig(fnd::Value::dictionary({{"devicewalltabs", fnd::Value::dictionary()}})); },
          "Unable to process your request"},
     };

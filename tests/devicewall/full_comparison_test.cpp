@@ -9,6 +9,8 @@
 
 #include "platform/ui/BadgeView.h"
 
+#include "platform/foundation/Log.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,8 +126,14 @@ TEST_F(FullComparisonTest, FourDevicesOnEveryPageAndARemovalLeavesThemAll) {
     ASSERT_TRUE(memoryRow);
     EXPECT_DOUBLE_EQ(memoryRow->memoryView.lock()->scalingView->frame().height(),
                      0.5 * memoryRow->memoryView.lock()->bounds().height());
-    // A page of a kind no row serves still lists every device.
-    EXPECT_EQ(page(*full, 5)->collectionView.lock()->numberOfItemsInSection(0), 4);
+    // A page of a kind no row serves still lists every device, in plain rows it has registered.
+    fnd::Log::startCapture();
+    auto camera = page(*full, 5);
+    camera->collectionView.lock()->layoutIfNeeded();
+    fnd::Log::stopCapture();
+    EXPECT_EQ(camera->collectionView.lock()->numberOfItemsInSection(0), 4);
+    EXPECT_EQ(camera->collectionView.lock()->visibleCells().size(), 4u);
+    for (const std::string& line : fnd::Log::captured()) EXPECT_EQ(line.find("no cell is registered"), std::string::npos);
 
     // Remove a3 on the battery page.
     std::vector<DeviceWallCompareDeviceObjectRef> heard;

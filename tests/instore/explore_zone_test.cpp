@@ -263,6 +263,33 @@ TEST_F(ExploreZoneTest, AZoneWhoseRequestIsStillOnItsWayIsNotAskedForTwice) {
     EXPECT_TRUE(spinning());
 }
 
+TEST_F(ExploreZoneTest, OnlyTheFailureOfTheAwaitedZonesOwnRequestEndsItsWait) {
+    script(5, Reply::neverAnswers());
+    open(5);
+    ASSERT_TRUE(backend.waitForHeld(1));
+    // Another's failure.
+    fnd::NotificationCenter::defaultCenter().post(kFail, fnd::Value());
+    ASSERT_FALSE(waitForNotification(kFail).name.empty());
+    EXPECT_TRUE(spinning());
+
+    // The customer walks on; the request of the zone left behind fails while the new one runs.
+    script(7, Reply::neverAnswers());
+    announce(7);
+    advance(1);
+    ASSERT_TRUE(backend.waitForHeld(2));
+    ASSERT_TRUE(backend.answerHeld(0, Reply::withStatus(500)));
+    ASSERT_FALSE(waitForNotification(kFail).name.empty());
+    EXPECT_TRUE(spinning());
+    announce(7);
+    advance(2);
+    EXPECT_EQ(requestedZones(), (std::vector<int>{5, 7}));
+
+    ASSERT_TRUE(backend.answerHeld(0, Reply::json(zoneReply(7))));
+    waitForCards();
+    EXPECT_FALSE(spinning());
+    EXPECT_EQ(shownTitle(), "Zone 7");
+}
+
 TEST_F(ExploreZoneTest, AReplyWithoutCardsDoesNotStopTheScreen) {
     script(5, Reply::json(R"({"response": {"cmd": "exploreZone", "statuscode": "200", "cards": []}})"));
     open(5);

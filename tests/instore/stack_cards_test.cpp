@@ -176,6 +176,25 @@ TEST_F(ProductCardTest, AnEmptySkuShowsNoLoadingViewAndSendsNothing) {
     EXPECT_TRUE(backend.requests().empty());
 }
 
+TEST_F(ProductCardTest, MissingAndNullValuesShowAsEmptyTextAndLookNothingUp) {
+    for (const fnd::Value& missing : {fnd::Value(), fnd::Value::null()}) {
+        SCOPED_TRACE(missing.isNull() ? "null" : "absent");
+        fnd::Value it = item(0);
+        for (const char* key : {"netprice", "productname", "sku"}) {
+            if (missing.isNull()) it["skus"][0].set(key, missing);
+            else it["skus"][0].remove(key);
+        }
+        auto card = front(it);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->priceLabel.lock()->text(), "");
+        EXPECT_EQ(card->productNameLabel.lock()->text(), "");
+        EXPECT_EQ(card->sku, "");
+        ASSERT_TRUE(driver.tap(detailsButton()));
+        EXPECT_FALSE(busy());
+        EXPECT_TRUE(backend.requests().empty());
+    }
+}
+
 TEST_F(ProductCardTest, ATapOpensTheProductPageOverTheInStoreRoot) {
     backend.reply("getOptProductDetailsPageInfo",
                   R"({"response": {"cmd": "getOptProductDetailsPageInfo", "statuscode": "200", "cards": []}})");

@@ -210,11 +210,13 @@ TEST_F(BackendCommandsTest, FieldsWithoutASourceAreLeftOut) {
     dev::Device::update([](dev::DeviceFacts& f) {
         f.modelIdentifier.reset();
         f.statusBarNetworkType = 9;
+        f.bundleVersion.clear();
     });
     gInStoreStoreId.clear();
     fnd::Value help = commandOf(sendAndReceive([] { return manager().getHelp("A", "B"); }));
     EXPECT_FALSE(help.contains("sessionId"));   // before the first store entry
     EXPECT_FALSE(help.contains("storeId"));
+    EXPECT_FALSE(help.contains("jtkversion"));
     fnd::Value entry = commandOf(sendAndReceive([] { return manager().onEntry("1", "0"); }));
     EXPECT_EQ(entry["device"].keys(), (std::vector<std::string>{"device", "manufacturer", "osversion"}));
 }

@@ -90,26 +90,55 @@ TEST_F(ImageDownloadTest, TheDiskCacheServesRepeatsAndKeepsEveryURLApart) {
     EXPECT_EQ(download(a)["imageURL"], fnd::Value(a));
     EXPECT_EQ(host.requestCount(), 2u);   // served from disk
 
-    // Cache files are PNG whatever the source; one that no longer decodes is fetched again.
+    // Cache files are PNG whatever the source; one that no longer decodes, or was torn by a crash
+    // (the cache writes without flushes), is fetched again.
     auto files = fnd::files::contentsOfDirectory(cacheFolder());
     ASSERT_EQ(files.size(), 2u);
-    for (const std::string& name : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string path = fnd::files::join(cacheFolder(), files[i]);
         fnd::Bytes bytes;
-        ASSERT_TRUE(fnd::files::read(fnd::files::join(cacheFolder(), name), bytes));
-        EXPECT_TRUE(bytes.size() > 4 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') << name;
-        ASSERT_TRUE(fnd::files::writeAtomically(fnd::files::join(cacheFolder(), name), "not an image"));
+        ASSERT_TRUE(fnd::files::read(path, bytes));
+        EXPECT_TRUE(bytes.size() > 4 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') << files[i];
+        const std::string torn(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+        ASSERT_TRUE(fnd::files::writeAtomically(path, i == 0 ? torn : std::string("not an image")));
     }
     EXPECT_EQ(colourOf(download(a)), kRed);
-    EXPECT_EQ(host.requestCount(), 3u);
+    EXPECT_GT(colourOf(download(b)) >> 8 & 0xFF, 0xF0);
+    EXPECT_EQ(host.requestCount(), 4u);
     EXPECT_EQ(colourOf(download(a)), kRed);
-    EXPECT_EQ(host.requestCount(), 3u);
+    EXPECT_GT(colourOf(download(b)) >> 8 & 0xFF, 0xF0);
+    EXPECT_EQ(host.requestCount(), 4u);
 
     // After a store exit empties the cache, the next download fetches and recreates it.
     manager().deleteAllLocalCacheImages();
     EXPECT_FALSE(fnd::files::exists(cacheFolder()));
     EXPECT_EQ(colourOf(download(a)), kRed);
-    EXPECT_EQ(host.requestCount(), 4u);
+    EXPECT_EQ(host.requestCount(), 5u);
     EXPECT_EQ(fnd::files::contentsOfDirectory(cacheFolder()).size(), 1u);
+}
+
+TEST_F(ImageDownloadTest, AFetchAskedForBeforeAStoreExitWritesNothingAfterIt) {
+    host.setFallback([](const testsupport::RecordedRequest&) { return Reply::neverAnswers(); });
+    const std::string before = host.url("img/before.png"), after = host.url("img/after.png");
+    manager().downloadImageWithURLString(before);
+    ASSERT_TRUE(host.waitForHeld(1));
+    manager().deleteAllLocalCacheImages();   // the store exit
+    manager().downloadImageWithURLString(after);
+    ASSERT_TRUE(host.waitForHeld(2));
+
+    const std::string png = ImageHost::png(2, 2, kGreen);
+    ASSERT_TRUE(host.answerHeld(0, Reply::bytes(png, "image/png")));
+    fnd::Value late = waitForNotification(WebServiceManager::kImageDownloadSuccess).object;
+    EXPECT_EQ(late["imageURL"], fnd::Value(before));
+    EXPECT_EQ(colourOf(late), kGreen) << "the image is still handed to its waiting views";
+    EXPECT_FALSE(fnd::files::exists(cacheFolder()));
+
+    // A fetch of the new visit fills the cache as ever.
+    ASSERT_TRUE(host.answerHeld(0, Reply::bytes(png, "image/png")));
+    EXPECT_EQ(waitForNotification(WebServiceManager::kImageDownloadSuccess).object["imageURL"], fnd::Value(after));
+    EXPECT_EQ(fnd::files::contentsOfDirectory(cacheFolder()).size(), 1u);
+    manager().cacheDownloadedImage(late["image"].objectAs<ui::Image>(), before);
+    EXPECT_EQ(fnd::files::contentsOfDirectory(cacheFolder()).size(), 2u);
 }
 
 TEST_F(ImageDownloadTest, NoURLTextNamesAFileOutsideTheCache) {

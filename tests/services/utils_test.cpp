@@ -33,6 +33,7 @@ TEST_F(UtilsTest, TheSubscriberNumberComesFromTheCarrierTokenOrTheFallback) {
         {bytes("5551234"), true, "5551234"},
         {bytes("5559876543" + std::string(72, 'T')), true, "5559876543"},
         {bytes("5559876543"), false, "5550142210"},   // no subscriber classes on this system
+        {bytes("555\xff\xfe" "1234567"), true, "5550142210"},   // not UTF-8 text: no number in it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mdn);
