@@ -470,7 +470,8 @@ void DemoStore::answerNext(const std::string& cmd, const std::string& statusCode
     fnd::Value response = fnd::Value::dictionary({{"cmd", cmd}, {"statuscode", statusCode}});
     if (message) response.set("statusmessage", *message);
     std::lock_guard lock(failuresMutex_);
-    failures_.emplace(cmd, Failure{Reply::json(fnd::json::write(fnd::Value::dictionary({{"response", response}}))), tag});
+    const std::string body = fnd::json::write(fnd::Value::dictionary({{"response", response}}));
+    failures_.emplace(cmd, Failure{Reply::json(body), tag});
 }
 
 void DemoStore::failNext(const std::string& cmd, int tag) {

@@ -153,7 +153,7 @@ bool touchActs(ui::ViewRef hit) {
 // The value of a form field or JSON key that holds a secret is masked.
 bool isSecretName(std::string name) {
     name = fnd::text::lowercase(name);
-    for (const char* part : {"password", "cardnumber", "cvv", "securitycode"})
+    for (const char* part : {"password", "cardnumber", "cvv", "securitycode", "ssotoken"})
         if (name.find(part) != std::string::npos) return true;
     return false;
 }
@@ -181,7 +181,8 @@ std::string maskForm(const std::string& form) {
         const std::size_t eq = pair.find('=');
         const std::string name = pair.substr(0, eq);
         const std::string decoded = fnd::url::removingPercentEncoding(name).value_or(name);
-        out += (out.empty() ? "" : "&") + (eq != std::string::npos && isSecretName(decoded) ? name + "=" + kMask : pair);
+        const bool secret = eq != std::string::npos && isSecretName(decoded);
+        out += (out.empty() ? "" : "&") + (secret ? name + "=" + kMask : pair);
     }
     return out;
 }
@@ -324,7 +325,17 @@ std::string compactOutline(const std::string& outline) {
     return out;
 }
 
+namespace {
+
+// The URL schemes the application's bundle declares: the sign-on callback and deep links.
+void declareBundleSchemes() {
+    dev::Device::update([](dev::DeviceFacts& facts) { facts.urlSchemes = {"oidc", "openjtk"}; });
+}
+
+}  // namespace
+
 void prepareSimulatedPhone() {
+    declareBundleSchemes();
     dev::Application& phone = dev::Application::sharedApplication();
     phone.setAutoAnswerUserNotificationSettings(true);
     phone.setAutoRemoteRegistrationToken(kPushToken);
@@ -356,6 +367,7 @@ Phone::Phone(DemoStore& store) : Phone(&store, store.roots(), false) {}
 Phone::Phone(DemoStore* store, const ServerRoots& servers, bool askForNotifications)
     : store_(store), servers_(servers), askForNotifications_(askForNotifications) {
     applyServerRoots(servers);
+    declareBundleSchemes();
     if (askForNotifications) {
         dev::Application::sharedApplication().setAutoAnswerUserNotificationSettings(false);
         dev::Application::sharedApplication().setAutoRemoteRegistrationToken(std::nullopt);
@@ -366,8 +378,10 @@ Phone::Phone(DemoStore* store, const ServerRoots& servers, bool askForNotificati
     const std::string number = DemoStore::kMdn;
     dev::Device::update(
         [&](dev::DeviceFacts& facts) { facts.carrierToken = fnd::Bytes(number.begin(), number.end()); });
-    radio_ = fnd::Timer::scheduled(kRangingInterval, true,
-                                   [](fnd::Timer&) { dev::BeaconSource::shared().deliverRangingPass(); });
+    radio_ = fnd::Timer::scheduled(kRangingInterval, true, [this](fnd::Timer&) {
+        dev::BeaconSource::shared().deliverRangingPass();
+        answerLaterRegistrations();
+    });
     net::setSentRequestWatcher([this](const net::SentRequest& request) {
         std::lock_guard lock(sentMutex_);
         sent_.push_back(request);
@@ -753,15 +767,16 @@ bool Phone::expectSent(const std::string& text, std::string& shown, std::string&
     bool found = false;
     waitFor([&] {
         for (const net::SentRequest& r : sentSince(looked)) {
-            ++looked;
             if (fnd::text::contains(requestText(r), text)) {
                 shown = maskedRequest(r);
                 found = true;
                 return true;
             }
+            ++looked;
         }
         return false;
     });
+    // The next check looks from the request found on, so several can look at one request.
     expectedUpTo_ = looked;
     if (found) return true;
     why = "no request sent since the previous expect sent holds \"" + text + "\"";
@@ -774,6 +789,7 @@ bool Phone::answerNotifications(const std::string& answer, std::string& why) {
         why = "the application did not ask to send notifications";
         return false;
     }
+    const int before = phone.remoteRegistrationRequestCount();
     if (!phone.answerUserNotificationSettings(answer == "deny" ? dev::kUserNotificationTypeNone
                                                                 : kAllNotificationTypes)) {
         why = "the notification prompt could not be answered";
@@ -781,23 +797,27 @@ bool Phone::answerNotifications(const std::string& answer, std::string& why) {
     }
     if (answer != "deny") {
         // A phone that can show the data meter registers for a push token next.
-        const bool registering = waitFor([&] { return phone.remoteRegistrationRequestCount() > 0; }, 2.0);
-        if (registering) {
-            const bool answered =
-                answer == "fail" ? phone.failRemoteRegistration(net::makeURLError(
-                                       net::kURLErrorNotConnectedToInternet, "", "no push service reachable"))
-                                 : phone.answerRemoteRegistration(kPushToken);
-            if (!answered) {
-                why = "the push token registration could not be answered";
-                return false;
-            }
-        } else if (answer == "fail") {
+        const bool registering = waitFor([&] { return phone.remoteRegistrationRequestCount() > before; }, 2.0);
+        if (!registering && answer == "fail") {
             why = "the application did not register for a push token";
             return false;
         }
     }
+    notificationAnswer_ = answer;
+    answerLaterRegistrations();
     settle();
     return awaitPage(why);
+}
+
+void Phone::answerLaterRegistrations() {
+    // Once the person has answered the prompt, the phone's push service answers the application's
+    // later registrations (a reload registers again) the same way.
+    dev::Application& phone = dev::Application::sharedApplication();
+    if (notificationAnswer_ == "allow")
+        (void)phone.answerRemoteRegistration(kPushToken);
+    else if (notificationAnswer_ == "fail")
+        (void)phone.failRemoteRegistration(
+            net::makeURLError(net::kURLErrorNotConnectedToInternet, "", "no push service reachable"));
 }
 
 bool Phone::push(const fnd::Value& userInfo, int& result, std::string& why) {
@@ -868,7 +888,8 @@ bool Phone::openURL(const std::string& url, std::string& why) {
 
 void Phone::setNetwork(bool on) {
     net::setOfflineForTesting(!on);
-    net::Reachability::setStatusForTesting(on ? net::NetworkStatus::reachableViaWiFi : net::NetworkStatus::notReachable);
+    net::Reachability::setStatusForTesting(on ? net::NetworkStatus::reachableViaWiFi
+                                              : net::NetworkStatus::notReachable);
     settle();
 }
 

@@ -113,8 +113,8 @@ public:
     bool expect(const std::string& text, std::string& why, double seconds = kBoundSeconds);
     // Fails when the text is on screen once the outline has stayed the same for a second.
     bool expectNo(const std::string& text, std::string& why);
-    // Waits for a request sent since the last call that holds `text` in its request line, a
-    // header or its body; `shown` is that request, secrets masked.
+    // Waits for a request that holds `text` in its request line, a header or its body, sent since
+    // the request the last call found (that one included); `shown` is it, secrets masked.
     bool expectSent(const std::string& text, std::string& shown, std::string& why);
 
     // The requests sent since the last call, one line each: those the demo store's stand-ins
@@ -138,12 +138,14 @@ private:
     bool tapView(const ui::ViewRef& view, const std::string& what, std::string& why);
     // Waits for the account page to finish loading.
     bool awaitPage(std::string& why);
+    void answerLaterRegistrations();
     // Copies of the requests sent, from `first` on.
     std::vector<net::SentRequest> sentSince(std::size_t first) const;
 
     DemoStore* store_;
     ServerRoots servers_;
     bool askForNotifications_;
+    std::string notificationAnswer_;   // the person's answer to the prompt, once given
     std::shared_ptr<MyOrvaneHybridClientAppDelegate> app_;
     fnd::TimerRef radio_;
     mutable std::mutex sentMutex_;

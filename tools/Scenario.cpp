@@ -67,7 +67,8 @@ bool parseBeacon(const std::string& token, ScenarioStep::Beacon& beacon, std::st
     const std::size_t at = view.find('@');
     if (slash != std::string_view::npos && (at == std::string_view::npos || at > slash)) {
         zone = wholeNumber(view.substr(0, slash));
-        id = wholeNumber(view.substr(slash + 1, at == std::string_view::npos ? std::string_view::npos : at - slash - 1));
+        const std::size_t idLength = at == std::string_view::npos ? std::string_view::npos : at - slash - 1;
+        id = wholeNumber(view.substr(slash + 1, idLength));
         if (at != std::string_view::npos) rssi = wholeNumber(view.substr(at + 1));
     }
     if (!store || !zone || !id || !rssi) {

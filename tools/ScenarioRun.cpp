@@ -75,20 +75,25 @@ bool storeStep(Run& run, const ScenarioStep& step) {
     return true;
 }
 
+// A phone starts an ended application as a new process: this one is replaced by one that plays
+// on from this step (false when that could not be done).
+bool relaunchesHere(const Run& run, const ScenarioStep& step) {
+    return (step.kind == Kind::Launch || step.kind == Kind::LaunchUrl) && !run.phone.isRunning() &&
+           run.hadApplication && run.options.relaunch;
+}
+
+void relaunch(const Run& run) {
+    ScenarioResume resume;
+    resume.step = run.index;
+    resume.location = static_cast<int>(dev::LocationManager::authorizationStatus());
+    resume.notifications = run.notifications;
+    if (run.store) resume.storeFailures = run.store->pendingFailures();
+    run.options.relaunch(resume);
+}
+
 bool launchStep(Run& run, const ScenarioStep& step, std::string& why) {
     if (run.phone.isRunning()) {
         why = "the application is running (terminate it first)";
-        return false;
-    }
-    // A phone starts an ended application as a new process.
-    if (run.hadApplication && run.options.relaunch) {
-        ScenarioResume resume;
-        resume.step = run.index;
-        resume.location = static_cast<int>(dev::LocationManager::authorizationStatus());
-        resume.notifications = run.notifications;
-        if (run.store) resume.storeFailures = run.store->pendingFailures();
-        run.options.relaunch(resume);
-        why = "the application could not be started again in a new process";
         return false;
     }
     run.hadApplication = true;
@@ -234,6 +239,13 @@ int playScenario(const Scenario& scenario, const ScenarioOptions& options) {
     for (std::size_t i = first; ok && i < scenario.steps.size(); ++i) {
         const ScenarioStep& step = scenario.steps[i];
         run.index = i;
+        if (relaunchesHere(run, step)) {
+            relaunch(run);
+            why = "the application could not be started again in a new process";
+            std::printf("scenario failed: %s:%d: %s\n", scenario.file.c_str(), step.line, why.c_str());
+            ok = false;
+            break;
+        }
         progress.begin(scenario.file + ":" + std::to_string(step.line) + ": " + step.source);
         why.clear();
         ok = play(run, step, images[i], why) && !stopRequested();

@@ -54,8 +54,8 @@ TEST_F(SentRequestsTest, EveryHopIsSeenWithTheHeadersThatWentOut) {
     request.setValue("application/json", "Content-Type");
     request.setHTTPBody(std::string_view(R"({"cvv": "737"})"));
     bool done = false;
-    net::URLConnection::sendAsynchronousRequest(request, fnd::OperationQueue::mainQueue(),
-                                                [&](net::HTTPURLResponseRef, fnd::Bytes, fnd::ErrorRef) { done = true; });
+    auto finished = [&](net::HTTPURLResponseRef, fnd::Bytes, fnd::ErrorRef) { done = true; };
+    net::URLConnection::sendAsynchronousRequest(request, fnd::OperationQueue::mainQueue(), finished);
     ASSERT_TRUE(runUntil([&] { return done; }));
     ASSERT_TRUE(runUntil([] { return net::transfersInFlight() == 0; }));
 
