@@ -198,10 +198,16 @@ std::string maskCookies(const std::string& cookies) {
     return out;
 }
 
+// What "expect sent" looks in: the request line, the headers and the body, and a form body also
+// as its fields read once decoded.
 std::string requestText(const net::SentRequest& r) {
     std::string text = r.method + " " + r.url + "\n";
     for (const auto& [name, value] : r.headers.fields()) text += name + ": " + value + "\n";
-    return text + std::string(r.body.begin(), r.body.end());
+    const std::string body(r.body.begin(), r.body.end());
+    text += body;
+    if (body.find('=') == std::string::npos) return text;
+    for (const auto& [name, value] : fnd::url::formDecode(body)) text += "\n" + name + "=" + value;
+    return text;
 }
 
 // Scrolls the lists and scroll views around `view` until it is in sight, as a person scrolls to
