@@ -368,6 +368,17 @@ std::string maskedRequest(const net::SentRequest& request) {
     return text + body;
 }
 
+bool endApplication(double seconds) {
+    bool ended = false;
+    auto observation = fnd::NotificationCenter::defaultCenter().addObserver(
+        dev::kApplicationWillTerminateNotification, fnd::Value(), [&](const fnd::Notification&) { ended = true; });
+    dev::Application::sharedApplication().terminate();
+    // Also after a stop was asked for: the callback runs, and what it sends goes out, before the
+    // application's process ends.
+    fnd::RunLoop::main().runUntil([&] { return ended && net::transfersInFlight() == 0; }, seconds);
+    return ended;
+}
+
 Phone::Phone(DemoStore& store) : Phone(&store, store.roots(), false) {}
 
 Phone::Phone(DemoStore* store, const ServerRoots& servers, bool askForNotifications)
@@ -496,20 +507,13 @@ bool Phone::terminate(std::string& why) {
         why = "the application is not running";
         return false;
     }
-    bool ended = false;
-    auto observation = fnd::NotificationCenter::defaultCenter().addObserver(
-        dev::kApplicationWillTerminateNotification, fnd::Value(), [&](const fnd::Notification&) { ended = true; });
-    dev::Application::sharedApplication().terminate();
-    if (!waitFor([&] { return ended; })) {
-        why = "the application's termination callback did not run";
-        return false;
-    }
-    // What the callback sent goes out before the process ends.
-    settle();
+    const bool ended = endApplication(kBoundSeconds);
     dev::Application::sharedApplication().setDelegate(nullptr);
     app_->window.reset();
     app_.reset();
-    return true;
+    if (ended) return true;
+    why = "the application's termination callback did not run";
+    return false;
 }
 
 bool Phone::bridgeTask(int code, const std::string& json, std::string& why) {

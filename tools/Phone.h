@@ -40,6 +40,10 @@ bool stopRequested();
 // allowing notifications on a phone with a network would; the launch waits for that answer.
 void prepareSimulatedPhone();
 
+// The phone ends the application: its termination callback runs and what it sends goes out
+// (waiting at most `seconds`, also after a stop was asked for). False when the callback did not run.
+bool endApplication(double seconds);
+
 // The screen as the person sees it: the windows' outline without the bare container views, then
 // the account page's title and text when nothing covers the web client.
 std::string describeScreen(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app);

@@ -21,7 +21,6 @@
 #include "app/MyOrvaneHybridClientAppDelegate.h"
 
 #include "platform/device/Application.h"
-#include "platform/net/SentRequests.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -219,11 +218,7 @@ int runApplication(const tool::ServerRoots& roots, const std::string& home) {
     timer->invalidate();
     // A signal ends the application as the phone ends it: its termination callback runs and what
     // it sends goes out before the process exits.
-    bool ended = false;
-    auto observation = fnd::NotificationCenter::defaultCenter().addObserver(
-        dev::kApplicationWillTerminateNotification, fnd::Value(), [&](const fnd::Notification&) { ended = true; });
-    dev::Application::sharedApplication().terminate();
-    fnd::RunLoop::main().runUntil([&] { return ended && net::transfersInFlight() == 0; }, 5.0);
+    (void)tool::endApplication(5.0);
     // The screens close before the process's static objects go.
     dev::Application::sharedApplication().setDelegate(nullptr);
     app->window.reset();

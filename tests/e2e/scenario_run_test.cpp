@@ -9,11 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -167,6 +174,95 @@ TEST(ScenarioRunTest, AServerThatNeverAnswersEndsTheStepWithItsReason) {
     EXPECT_EQ(played.status, 1);
     EXPECT_NE(played.output.find("scenario failed: the account page did not finish loading"), std::string::npos)
         << played.output;
+}
+
+// A process of the runnable application, its output in a file.
+struct Running {
+    pid_t pid = -1;
+    std::string log;
+
+    Running(std::vector<std::string> args, std::string logFile) : log(std::move(logFile)) {
+        args.insert(args.begin(), MYORVANE_EXE);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid, MYORVANE_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // The exit status after the signal, or -1 when the process did not end within the bound.
+    int stop(int signal, double realSeconds) {
+        kill(pid, signal);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output() const {
+        std::ifstream in(log);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// SIGTERM ends the plain run as the phone ends the application: the termination callback runs
+// (the data meter notes that no pushes reach it any more) before the process exits.
+TEST(ScenarioRunTest, ASignalEndsThePlainRunThroughTheTerminationCallback) {
+    testsupport::AccountWebServer account;
+    char home[] = "/tmp/myorvane-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const std::string suite = std::string(home) + "/Library/Group Containers/group.qrl.datameter/Library/Preferences/"
+                                                  "group.qrl.datameter.json";
+    Running app({"--home", home, "--account-root", account.baseUrl()}, std::string(home) + ".log");
+    ASSERT_GT(app.pid, 0);
+    ASSERT_TRUE(account.waitForRequests(1, 30));
+    // The launch tells the data meter that pushes reach the application.
+    for (int i = 0; i < 500 && fileText(suite).find("\"PARENT_CAN_GET_PUSH\":true") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(fileText(suite).find("\"PARENT_CAN_GET_PUSH\":true"), std::string::npos) << app.output();
+    EXPECT_EQ(app.stop(SIGTERM, 20), 0) << app.output();
+    EXPECT_NE(fileText(suite).find("\"PARENT_CAN_GET_PUSH\":false"), std::string::npos) << fileText(suite);
+    std::filesystem::remove_all(home);
+    std::filesystem::remove(std::string(home) + ".log");
+}
+
+// SIGINT stops a scenario after the step under way, failing it.
+TEST(ScenarioRunTest, ASignalStopsAScenarioAfterTheStepUnderWay) {
+    testsupport::AccountWebServer account;
+    char file[] = "/tmp/myorvane-scenario-XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(file) << "wait 60\nexpect My Account\n";
+    Running run({"run", "--account-root", account.baseUrl(), file}, std::string(file) + ".log");
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(account.waitForRequests(1, 30));
+    for (int i = 0; i < 500 && run.output().find("wait 60") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(run.stop(SIGINT, 20), 1) << run.output();
+    const std::string output = run.output();
+    EXPECT_NE(output.find("FAILED: stopped by a signal"), std::string::npos) << output;
+    EXPECT_EQ(output.find("expect My Account"), std::string::npos) << output;
+    std::remove(file);
+    std::remove((std::string(file) + ".log").c_str());
 }
 
 }  // namespace
