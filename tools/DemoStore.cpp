@@ -347,9 +347,17 @@ constexpr const char* kStoreEntry = R"({
   ]
 })";
 
+// The account web application's start page. Its script answers the application's life cycle as
+// the carrier's does: onPause() when the application leaves the screen, onResume(ms) with the
+// time it was away when it comes back.
 constexpr const char* kAccountPage =
     "<html><head><title>My Account</title></head>"
-    "<body><h1>My Account</h1><p>Welcome back, Jordan.</p><p>Your bill: $84.20, due on the 28th.</p></body></html>";
+    "<body><h1>My Account</h1><p>Welcome back, Jordan.</p><p>Your bill: $84.20, due on the 28th.</p>"
+    "<p id=\"away\"></p><script>"
+    "function onPause() { document.getElementById('away').textContent = 'See you soon.'; }"
+    "function onResume(ms) {"
+    " document.getElementById('away').textContent = 'Back after ' + Math.floor(ms / 1000) + ' s away.'; }"
+    "</script></body></html>";
 
 constexpr const char* kInStorePage = "<html><head><title>%s</title></head><body><h1>%s</h1><p>%s</p></body></html>";
 
