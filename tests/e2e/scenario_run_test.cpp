@@ -134,7 +134,8 @@ TEST(ScenarioRunTest, AScenarioPlaysAgainstGivenServers) {
     // The account page's own script keeps a nickname and hears the application's life cycle.
     account.reply("POST", testsupport::AccountWebServer::kPostpayStart, testsupport::Reply::html(R"(
         <html><body><h1>My Account</h1>
-        <input placeholder="Nickname" id="nick"><button onclick="saved.textContent = 'Saved: ' + nick.value">Save</button>
+        <input placeholder="Nickname" id="nick">
+        <button onclick="saved.textContent = 'Saved: ' + nick.value">Save</button>
         <p id="saved"></p><p id="away"></p>
         <script>
           function onPause() { away.textContent = 'paused'; }
