@@ -7,6 +7,7 @@ packages=(
   libjpeg-dev libpng-dev libzxing-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  chromium
 )
 missing=()
 for p in "${packages[@]}"; do
