@@ -10,7 +10,9 @@
 #include "platform/foundation/Files.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace render {
 
@@ -31,42 +33,17 @@ ui::Size screenSize() {
     return {std::max(0.0, s.width()), std::max(0.0, s.height())};
 }
 
-// Straight RGBA rows out of cairo's premultiplied native-endian pixels.
-ui::ImageRef toImage(cairo_surface_t* surface, double scale) {
-    cairo_surface_flush(surface);
-    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = row[x];
-            const unsigned a = p >> 24;
-            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (a != 0 && a != 255) {
-                r = (r * 255 + a / 2) / a;
-                g = (g * 255 + a / 2) / a;
-                b = (b * 255 + a / 2) / a;
-            }
-            out[4 * x] = static_cast<std::uint8_t>(std::min(r, 255u));
-            out[4 * x + 1] = static_cast<std::uint8_t>(std::min(g, 255u));
-            out[4 * x + 2] = static_cast<std::uint8_t>(std::min(b, 255u));
-            out[4 * x + 3] = static_cast<std::uint8_t>(a);
-        }
-    }
-    return std::make_shared<ui::Image>(w, h, scale, std::move(rgba));
-}
-
-// A canvas of w x h points at the scale; the surface never exceeds the screen's pixels.
+// A canvas of w x h points at the scale, drawn into the pixel buffer the picture keeps; never larger
+// than the screen.
 struct Canvas {
     Canvas(ui::Size size, double scale) : scale(scale) {
         const ui::Size screen = screenSize();
         const double w = std::clamp(size.width, 0.0, screen.width), h = std::clamp(size.height, 0.0, screen.height);
-        const int pw = static_cast<int>(std::ceil(w * scale)), ph = static_cast<int>(std::ceil(h * scale));
-        if (pw <= 0 || ph <= 0) return;
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+        width = static_cast<int>(std::ceil(w * scale));
+        height = static_cast<int>(std::ceil(h * scale));
+        if (width <= 0 || height <= 0) return;
+        pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+        surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
         cr = cairo_create(surface);
         cairo_scale(cr, scale, scale);
@@ -78,9 +55,44 @@ struct Canvas {
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
     bool ok() const { return cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS; }
-    ui::ImageRef image() const { return ok() ? toImage(surface, scale) : nullptr; }
+
+    // The picture: cairo's premultiplied native-endian pixels turned, in place, into straight RGBA
+    // rows. Opaque and clear pixels, nearly all of a screen, only move their bytes; the rest divide
+    // by their alpha through a table.
+    ui::ImageRef image() {
+        if (!ok()) return nullptr;
+        cairo_surface_flush(surface);
+        static const std::array<std::uint32_t, 256> kReciprocal = [] {
+            std::array<std::uint32_t, 256> t{};
+            for (unsigned a = 1; a < 256; ++a) t[a] = (255u << 16) / a + 1;
+            return t;
+        }();
+        std::uint8_t* data = pixels.data();
+        const std::size_t count = static_cast<std::size_t>(width) * height;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t p;
+            std::memcpy(&p, data + 4 * i, 4);
+            const std::uint32_t a = p >> 24;
+            std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a != 255 && a != 0) {
+                const std::uint32_t k = kReciprocal[a];
+                r = std::min<std::uint32_t>(255, (r * k) >> 16);
+                g = std::min<std::uint32_t>(255, (g * k) >> 16);
+                b = std::min<std::uint32_t>(255, (b * k) >> 16);
+            }
+            const std::uint32_t straight = r | (g << 8) | (b << 16) | (a << 24);   // R, G, B, A in memory
+            std::memcpy(data + 4 * i, &straight, 4);
+        }
+        cairo_destroy(cr);
+        cr = nullptr;
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+        return std::make_shared<ui::Image>(width, height, scale, std::move(pixels));
+    }
 
     double scale;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
 };
@@ -97,9 +109,6 @@ ui::ImageRef drawScreen(double scale) {
     scale = pictureScale(scale);
     Canvas canvas(screenSize(), scale);
     if (!canvas.ok()) return nullptr;
-    // The phone's wallpaper behind windows that leave parts of the screen uncovered.
-    cairo_set_source_rgb(canvas.cr, 0, 0, 0);
-    cairo_paint(canvas.cr);
     for (const auto& window : ui::Window::visibleWindows()) paintWindowInto(canvas.cr, *window, scale);
     Painter chrome(canvas.cr, scale);
     if (ui::Keyboard::shared().isVisible()) chrome.paintKeyboard(ui::Keyboard::shared().frame());

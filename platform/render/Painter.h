@@ -20,7 +20,8 @@
 namespace render {
 
 // The whole screen: every visible window from the back to the front, the status bar while it
-// shows and the keyboard while it is up. Screen-sized, at `scale` (0: the screen's own).
+// shows and the keyboard while it is up. Screen-sized, at `scale` (0: the screen's own); what no
+// window covers is transparent.
 ui::ImageRef drawScreen(double scale = 0);
 // One window alone, at its place on the screen (screen-sized).
 ui::ImageRef drawWindow(const ui::Window& window, double scale = 0);

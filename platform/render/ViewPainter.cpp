@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace render {
 
@@ -37,6 +38,40 @@ double overhang(const ui::Layer& layer) {
     const double r = layer.shadowRadius();
     return 1 + (std::isfinite(r) ? std::max(0.0, r) : 0) +
            std::max(std::isfinite(o.width) ? std::fabs(o.width) : 0, std::isfinite(o.height) ? std::fabs(o.height) : 0);
+}
+
+// A layer that draws nothing but its background and border: a plain view or layer with nothing in it.
+bool isPlainFill(const ui::Layer& layer, const ui::View* view) {
+    if (!layer.sublayers().empty() || layer.contents() || typeid(layer) != typeid(ui::Layer)) return false;
+    return !view || (view->subviews().empty() && !view->drawing() && typeid(*view) == typeid(ui::View));
+}
+
+// The rectangle, in the layer's own space, that the layer and what it holds can draw in: its bounds
+// with its sublayers' and subviews' reach, as far as the tree can be followed within some
+// reasonable depth (deeper than that, the whole clip).
+ui::Rect extent(const ui::Layer& layer, int depth) {
+    constexpr int kMaxDepth = 32;
+    ui::Rect r = layer.bounds().standardized();
+    if (depth > kMaxDepth) return {-1e7, -1e7, 2e7, 2e7};
+    auto add = [&](const ui::Layer& child) {
+        if (child.isHidden()) return;
+        const double m = overhang(child);
+        const ui::Rect inner = child.masksToBounds() ? child.bounds().standardized() : extent(child, depth + 1);
+        // The child's space to this one: the part of its reach inside its bounds maps like its frame.
+        const ui::Rect b = child.bounds();
+        const ui::Rect f = child.frame();
+        if (!isFiniteRect(inner) || !isFiniteRect(f)) return;
+        const double sx = b.width() != 0 ? f.width() / std::fabs(b.width()) : 1, sy = b.height() != 0 ? f.height() / std::fabs(b.height()) : 1;
+        const ui::Rect mapped{f.x() + (inner.x() - b.x()) * sx - m, f.y() + (inner.y() - b.y()) * sy - m,
+                              inner.width() * sx + 2 * m, inner.height() * sy + 2 * m};
+        r = r.unionWith(mapped);
+    };
+    for (const auto& sub : layer.sublayers())
+        if (sub) add(*sub);
+    if (const ui::View* view = layer.delegateView())
+        for (const auto& sub : view->subviews())
+            if (sub) add(*sub->layer());
+    return r;
 }
 
 }  // namespace
@@ -99,15 +134,34 @@ void Painter::paintLayerBody(const ui::Layer& layer, const ui::View* view) {
     const double opacity = opacityOf(layer);
     paintShadow(layer);
     const ui::LayerRef mask = layer.mask();
+    if (opacity < 1 && !mask && isPlainFill(layer, view)) {
+        // A translucent plain rectangle needs no group: its fill and border take the opacity.
+        const ui::Rect b = layer.bounds().standardized();
+        const double radius = cornerRadiusOf(layer);
+        if (isVisibleColor(layer.backgroundColor())) {
+            cairo_new_path(cr_);
+            addRoundedRect(cr_, b, {radius, radius});
+            setColor(cr_, layer.backgroundColor(), opacity);
+            cairo_fill(cr_);
+        }
+        if (layer.borderWidth() > 0 && isVisibleColor(layer.borderColor())) {
+            cairo_push_group(cr_);
+            paintBorder(layer);
+            cairo_pop_group_to_source(cr_);
+            cairo_paint_with_alpha(cr_, opacity);
+        }
+        return;
+    }
     const bool group = opacity < 1 || mask;
     if (group) {
-        // The group covers only what can show: the clip, cut to the bounds when the layer clips.
-        if (layer.masksToBounds() || mask) {
-            const ui::Rect v = visiblePart(cr_, layer.bounds().standardized().insetBy(-1, -1));
-            if (v.isEmpty()) return;
-            cairo_rectangle(cr_, v.x(), v.y(), v.width(), v.height());
-            cairo_clip(cr_);
-        }
+        // The group's surface covers only what can show: the part of the clip that the layer's
+        // subtree reaches (its bounds when it clips or is masked).
+        const ui::Rect reach = layer.masksToBounds() || mask ? layer.bounds().standardized() : extent(layer, 0);
+        const double m = overhang(layer);
+        const ui::Rect v = visiblePart(cr_, reach.insetBy(-m, -m));
+        if (v.isEmpty()) return;
+        cairo_rectangle(cr_, v.x(), v.y(), v.width(), v.height());
+        cairo_clip(cr_);
         cairo_push_group(cr_);
     }
     paintContent(layer, view);

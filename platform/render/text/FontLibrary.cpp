@@ -100,8 +100,8 @@ FontLibrary::FontLibrary() {
     pango_cairo_context_set_resolution(context_, 72);   // one point per unit
 }
 
-// Frees the fonts and the caches behind them at exit, so that the sanitizer's leak check sees only
-// the program's own allocations.
+// Frees the library's fonts at exit, so that the sanitizer's leak check sees only what the font
+// libraries keep for themselves (see scripts/lsan.supp).
 void FontLibrary::teardown() {
     FontLibrary& lib = shared();
     std::lock_guard<std::mutex> guard(lib.mutex_);
@@ -112,8 +112,8 @@ void FontLibrary::teardown() {
         g_object_unref(lib.map_);
         lib.map_ = nullptr;
     }
-    cairo_debug_reset_static_data();
-    FcFini();
+    // cairo's and fontconfig's own caches stay: another user of those libraries in the process may
+    // still hold fonts from them at exit, and freeing them under it would abort.
 }
 
 PangoFontDescription* FontLibrary::describe(const std::string& fontName, double pointSize) {
