@@ -20,8 +20,14 @@ bool acceptableSize(long w, long h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 
-std::map<std::string, ImageRef>& bundle() {
-    static std::map<std::string, ImageRef> images;
+struct BundleEntry {
+    ImageRef image;
+    std::string name;
+    std::function<ImageRef()> draw;
+};
+
+std::map<std::string, BundleEntry>& bundle() {
+    static std::map<std::string, BundleEntry> images;
     return images;
 }
 
@@ -124,7 +130,18 @@ ImageRef Image::imageWithData(const fnd::Bytes& bytes, double scale) {
 
 ImageRef Image::named(const std::string& name) {
     auto it = bundle().find(bundleKey(name));
-    return it == bundle().end() ? nullptr : it->second;
+    if (it == bundle().end()) return nullptr;
+    BundleEntry& entry = it->second;
+    if (!entry.image && entry.draw) {
+        // Drawn once; a drawing that fails leaves the name without an image.
+        auto draw = std::move(entry.draw);
+        entry.draw = nullptr;
+        if (ImageRef drawn = draw()) {
+            entry.image = std::make_shared<Image>(*drawn);
+            entry.image->name_ = entry.name;
+        }
+    }
+    return entry.image;
 }
 
 void Image::registerNamed(const std::string& name, ImageRef image) {
@@ -134,7 +151,11 @@ void Image::registerNamed(const std::string& name, ImageRef image) {
     }
     auto named = std::make_shared<Image>(*image);
     named->name_ = name;
-    bundle()[bundleKey(name)] = named;
+    bundle()[bundleKey(name)] = BundleEntry{named, name, nullptr};
+}
+
+void Image::registerNamed(const std::string& name, std::function<ImageRef()> draw) {
+    bundle()[bundleKey(name)] = BundleEntry{nullptr, name, std::move(draw)};
 }
 
 void Image::registerNamed(const std::string& name, Size size) {
