@@ -21,7 +21,9 @@ void printIndented(const std::string& text, const char* indent) {
 }  // namespace
 
 void Progress::begin(const std::string& title) {
-    std::printf("[step %zu of %zu] %s\n", ++current_, steps_, title.c_str());
+    const std::string line = "[step " + std::to_string(++current_) + " of " + std::to_string(steps_) + "] " + title;
+    std::printf("%s\n", line.c_str());
+    if (shots_) shots_->beginStep(line);
     std::fflush(stdout);
 }
 
@@ -40,6 +42,7 @@ void Progress::end(bool ok, const std::string& why) {
         shown_ = screen;
     }
     std::printf("  %s%s\n\n", ok ? "ok" : "FAILED: ", why.c_str());
+    if (shots_) shots_->endStep(ok, why, requests);
     std::fflush(stdout);
 }
 

@@ -13,6 +13,7 @@
 //   wait 2.5                        lets real time pass, at most 60 seconds
 //   scan barcode-ean13.png          shows an image file to the camera
 //   expect Orvane Buds              fails the run unless the text shows within 15 seconds
+//   shot cart                       a picture of the screen as cart.png in the --shots folder
 //
 // A text in double quotes keeps its spaces. Parsing only; nothing here touches the phone.
 #pragma once
@@ -23,7 +24,7 @@
 namespace tool {
 
 struct ScenarioStep {
-    enum class Kind { Task, Location, Beacons, Tap, TapTag, Type, Return, Alert, Wait, Scan, Expect };
+    enum class Kind { Task, Location, Beacons, Tap, TapTag, Type, Return, Alert, Wait, Scan, Expect, Shot };
     struct Beacon {
         int zone = 0;
         int id = 0;
@@ -34,7 +35,7 @@ struct ScenarioStep {
     Kind kind = Kind::Expect;
     int line = 0;                  // 1-based line in the file
     std::string source;            // the line as written, trimmed
-    std::string text;              // tap, type, alert, scan, expect: the text; task: the JSON
+    std::string text;              // tap, type, alert, scan, expect: the text; task: the JSON; shot: the name
     long number = 0;               // task: the code; tap tag: the tag
     double seconds = 0;            // wait
     std::string location;          // "always", "in-use" or "denied"

@@ -3,6 +3,7 @@
 #include "tools/DemoStore.h"
 #include "tools/Phone.h"
 #include "tools/Progress.h"
+#include "tools/ScreenPicture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -39,7 +40,7 @@ dev::AuthorizationStatus statusOf(const std::string& answer) {
     return dev::AuthorizationStatus::Denied;
 }
 
-bool play(Phone& phone, const ScenarioStep& step, const std::string& image, std::string& why) {
+bool play(Phone& phone, const ScenarioStep& step, const std::string& image, Shots* shots, std::string& why) {
     switch (step.kind) {
         case Kind::Task:
             return phone.bridgeTask(static_cast<int>(step.number), step.text, why);
@@ -68,13 +69,15 @@ bool play(Phone& phone, const ScenarioStep& step, const std::string& image, std:
             return phone.scan(image, why);
         case Kind::Expect:
             return phone.expect(step.text, why);
+        case Kind::Shot:
+            return !shots || shots->named(step.text, why);
     }
     return false;
 }
 
 }  // namespace
 
-int playScenario(const Scenario& scenario, const std::string& dataFolder) {
+int playScenario(const Scenario& scenario, const std::string& dataFolder, Shots* shots) {
     std::vector<std::string> images(scenario.steps.size());
     for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
         const ScenarioStep& step = scenario.steps[i];
@@ -89,7 +92,8 @@ int playScenario(const Scenario& scenario, const std::string& dataFolder) {
 
     DemoStore store;
     Phone phone(store);
-    Progress progress(phone, scenario.steps.size() + 1);
+    ShotsOfPhone drawn(shots, phone);
+    Progress progress(phone, scenario.steps.size() + 1, shots);
     progress.begin("The phone starts the application against the demo store");
     std::string why;
     bool ok = phone.launch(why);
@@ -98,7 +102,7 @@ int playScenario(const Scenario& scenario, const std::string& dataFolder) {
     for (std::size_t i = 0; ok && i < scenario.steps.size(); ++i) {
         const ScenarioStep& step = scenario.steps[i];
         progress.begin(scenario.file + ":" + std::to_string(step.line) + ": " + step.source);
-        ok = play(phone, step, images[i], why) && !stopRequested();
+        ok = play(phone, step, images[i], shots, why) && !stopRequested();
         if (stopRequested()) why = "stopped by a signal";
         progress.end(ok, why);
         if (!ok) {
@@ -108,6 +112,11 @@ int playScenario(const Scenario& scenario, const std::string& dataFolder) {
     }
     if (!ok) {
         std::printf("scenario failed: %s\n", why.c_str());
+        return 1;
+    }
+    if (shots && shots->failures() > 0) {
+        std::printf("scenario failed: %zu pictures or pages could not be written to %s\n", shots->failures(),
+                    shots->folder().c_str());
         return 1;
     }
     std::printf("scenario passed: the %zu steps of %s did and saw what they said\n", scenario.steps.size(),

@@ -1,18 +1,21 @@
 // myorvane: the application on the simulated phone.
 //
 //   myorvane [--settings FILE] [--account-root URL] [--instore-root URL] [--gateway-root URL]
-//            [--home DIR]
+//            [--home DIR] [--shots DIR]
 //       Runs the application against the given servers until SIGINT or SIGTERM, printing the
-//       screen whenever it changes.
-//   myorvane demo
+//       screen whenever it changes (and, with --shots, writing its picture there).
+//   myorvane demo [--shots DIR]
 //       Plays the demo store visit against stand-in servers of its own on loopback ports.
-//   myorvane run FILE
+//   myorvane run FILE [--shots DIR]
 //       Plays the visit written in the scenario file against the same stand-ins.
+// With --shots, a visit leaves a picture of each step and its page, index.html, in DIR.
 #include "tools/Demo.h"
 #include "tools/Phone.h"
 #include "tools/Scenario.h"
 #include "tools/ScenarioRun.h"
+#include "tools/ScreenPicture.h"
 #include "tools/Settings.h"
+#include "tools/Shots.h"
 
 #include "app/Main.h"
 #include "app/MyOrvaneHybridClientAppDelegate.h"
@@ -28,15 +31,16 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 void usage() {
     std::fprintf(stderr,
                  "usage: myorvane [--settings FILE] [--account-root URL] [--instore-root URL]\n"
-                 "                [--gateway-root URL] [--home DIR]\n"
-                 "       myorvane demo\n"
-                 "       myorvane run FILE\n");
+                 "                [--gateway-root URL] [--home DIR] [--shots DIR]\n"
+                 "       myorvane demo [--shots DIR]\n"
+                 "       myorvane run FILE [--shots DIR]\n");
 }
 
 // SIGINT and SIGTERM stop the main run loop, and a visit being played; a thread waits for them,
@@ -75,29 +79,46 @@ int inTemporaryHome(Play play) {
     return status;
 }
 
-int runDemo() {
-    return inTemporaryHome([] {
+// The shots folder, made ready; false after printing why it cannot be.
+bool openShots(tool::Shots& shots) {
+    std::string error;
+    if (shots.open(error)) return true;
+    std::fprintf(stderr, "myorvane: %s\n", error.c_str());
+    return false;
+}
+
+int runDemo(const std::string& shotsFolder) {
+    tool::Shots shots(shotsFolder, "MyOrvane demo store visit");
+    if (!shotsFolder.empty() && !openShots(shots)) return 2;
+    return inTemporaryHome([&] {
         tool::DemoVisit visit;
-        return visit.run();
+        return visit.run(shotsFolder.empty() ? nullptr : &shots);
     });
 }
 
-int runScenario(const std::string& path) {
+int runScenario(const std::string& path, const std::string& shotsFolder) {
     tool::Scenario scenario;
     std::string error;
     if (!tool::readScenario(path, scenario, error)) {
         std::fprintf(stderr, "myorvane: %s\n", error.c_str());
         return 2;
     }
-    return inTemporaryHome([&] { return tool::playScenario(scenario, MYORVANE_DEMO_DATA); });
+    tool::Shots shots(shotsFolder, "MyOrvane scenario " + path);
+    if (!shotsFolder.empty() && !openShots(shots)) return 2;
+    return inTemporaryHome(
+        [&] { return tool::playScenario(scenario, MYORVANE_DEMO_DATA, shotsFolder.empty() ? nullptr : &shots); });
 }
 
-int runApplication(const tool::ServerRoots& roots, const std::string& home) {
+int runApplication(const tool::ServerRoots& roots, const std::string& home, const std::string& shotsFolder) {
+    tool::Shots shots(shotsFolder, "MyOrvane");
+    if (!shotsFolder.empty() && !openShots(shots)) return 2;
     fnd::Home::setPath(home);
     tool::applyServerRoots(roots);
     tool::prepareSimulatedPhone();
     auto app = startApplication();
-    // The screen as the platform's outline, printed when it has changed.
+    shots.setPainter([&app] { return tool::pictureOfScreen(app); });
+    // The screen as the platform's outline, printed (and drawn) when it has changed: looked at
+    // once a second, so a picture is written at most once a second.
     std::string shown;
     auto timer = fnd::Timer::scheduled(1.0, true, [&](fnd::Timer&) {
         std::string outline = tool::describeScreen(app);
@@ -105,9 +126,12 @@ int runApplication(const tool::ServerRoots& roots, const std::string& home) {
         shown = outline;
         std::printf("---- screen ----\n%s", outline.c_str());
         std::fflush(stdout);
+        std::string why;
+        if (!shotsFolder.empty() && !shots.next(why)) std::fprintf(stderr, "myorvane: %s\n", why.c_str());
     });
     fnd::RunLoop::main().run();
     timer->invalidate();
+    shots.setPainter(nullptr);
     // The screens close before the process's static objects go.
     dev::Application::sharedApplication().setDelegate(nullptr);
     app->window.reset();
@@ -120,35 +144,50 @@ int main(int argc, char** argv) {
     stopOnSignals();
     fnd::RunLoop::main();   // this thread is the main thread
 
-    if (argc >= 2 && std::string(argv[1]) == "demo") {
-        if (argc > 2) {
+    // "--shots DIR" anywhere among the arguments; the others stay in order.
+    std::string shotsFolder;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--shots") {
+            args.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc || !shotsFolder.empty() || argv[i + 1][0] == '\0') {
             usage();
             return 2;
         }
-        return runDemo();
+        shotsFolder = argv[++i];
     }
-    if (argc >= 2 && std::string(argv[1]) == "run") {
-        if (argc != 3) {
+
+    if (!args.empty() && args[0] == "demo") {
+        if (args.size() > 1) {
             usage();
             return 2;
         }
-        return runScenario(argv[2]);
+        return runDemo(shotsFolder);
+    }
+    if (!args.empty() && args[0] == "run") {
+        if (args.size() != 2) {
+            usage();
+            return 2;
+        }
+        return runScenario(args[1], shotsFolder);
     }
 
     tool::ServerRoots roots;
     const char* envHome = std::getenv("HOME");
     std::string home = std::string(envHome ? envHome : "/tmp") + "/.myorvane";
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
         }
-        if (i + 1 >= argc) {
+        if (i + 1 >= args.size()) {
             usage();
             return 2;
         }
-        std::string value = argv[++i];
+        std::string value = args[++i];
         std::string error;
         if (arg == "--settings") {
             if (!tool::readSettingsFile(value, roots, error)) {
@@ -176,5 +215,5 @@ int main(int argc, char** argv) {
         }
         *slot = *root;
     }
-    return runApplication(roots, home);
+    return runApplication(roots, home, shotsFolder);
 }
