@@ -69,28 +69,19 @@ void DeviceWallAnimatedImageView::animateImage(bool popIn) {
 
 void DashedBoarderView::drawRect(const ui::Rect& rect) {
     ui::View::drawRect(rect);
-    std::shared_ptr<ui::ShapeLayer> outline;
-    for (const auto& sublayer : layer()->sublayers())
-        if (sublayer->name == "dashedOutline") outline = std::dynamic_pointer_cast<ui::ShapeLayer>(sublayer);
-    if (!outline) {
-        outline = ui::ShapeLayer::layer();
-        outline->name = "dashedOutline";
-        layer()->addSublayer(outline);
-    }
+    ui::GraphicsContext* context = ui::GraphicsContext::current();
+    if (!context) return;
     const ui::Rect r = rect.standardized();
-    ui::BezierPath path;
-    path.moveToPoint({r.minX(), r.maxY()});
-    path.addLineToPoint({r.maxX(), r.maxY()});
-    path.addLineToPoint({r.maxX(), r.minY()});
-    path.addLineToPoint({r.minX(), r.minY()});
-    path.addLineToPoint({r.minX(), r.maxY()});
-    outline->setFrame(bounds());
-    outline->path = path;
-    outline->fillColor = nullptr;
-    outline->strokeColor = ui::Color::lightGrayColor();
-    outline->lineWidth = 2;
-    outline->lineDashPattern = {5, 5};
-    outline->lineDashPhase = 0;
+    context->setStrokeColorWithColor(ui::Color::lightGrayColor());
+    context->setLineWidth(2);
+    context->setLineDash(0, {5, 5});
+    context->setShouldAntialias(false);
+    context->moveToPoint(r.minX(), r.maxY());
+    context->addLineToPoint(r.maxX(), r.maxY());
+    context->addLineToPoint(r.maxX(), r.minY());
+    context->addLineToPoint(r.minX(), r.minY());
+    context->addLineToPoint(r.minX(), r.maxY());
+    context->strokePath();
 }
 
 // The tray.

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev
   libsimdjson-dev libcurl4-openssl-dev libicu-dev libssl-dev libgumbo-dev
   libjpeg-dev libpng-dev libzxing-dev libcpp-httplib-dev
+  libcairo2-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 missing=()

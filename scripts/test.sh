@@ -18,4 +18,5 @@ if [ "${CI:-}" = "true" ] || [ -n "${FUZZ_SECONDS:-}" ]; then
 fi
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 ctest --test-dir "$build" -j "${JOBS:-$(nproc)}" --output-on-failure --no-tests=error

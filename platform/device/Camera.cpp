@@ -200,12 +200,25 @@ const std::vector<std::string>& Camera::codeTypes() {
     return types;
 }
 
+namespace {
+
+std::shared_ptr<const fnd::Bytes>& shownFrame() {
+    static std::shared_ptr<const fnd::Bytes> frame;
+    return frame;
+}
+
+}  // namespace
+
+std::shared_ptr<const fnd::Bytes> Camera::currentFrame() { return shownFrame(); }
+void Camera::resetFrame() { shownFrame().reset(); }
+
 bool Camera::showFrame(const fnd::Bytes& image, fnd::ErrorRef* error) {
     GrayFrame frame;
     if (!decodeFrame(image, frame)) {
         if (error) *error = fnd::makeError(CaptureErrorDomain, CaptureErrorDecodeFailed, "Cannot Decode: the frame is not a readable PNG or JPEG image");
         return false;
     }
+    shownFrame() = std::make_shared<const fnd::Bytes>(image);
     showCodes(readCodes(frame, CaptureSession::wantedTypes()));
     return true;
 }

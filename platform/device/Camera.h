@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Value.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // Shows a frame in which exactly these codes were read (for codes no image needs to show:
     // several in one frame in a given order, or one without a value).
     static void showCodes(const std::vector<MetadataObjectRef>& codes);
+    // The bytes of the last readable frame shown, which the preview layer pictures; none before.
+    static std::shared_ptr<const fnd::Bytes> currentFrame();
+    static void resetFrame();
 };
 
 }  // namespace dev

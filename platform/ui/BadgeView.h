@@ -33,6 +33,7 @@ public:
 
     // The size the badge takes for a text at a scale.
     static Size badgeSize(const std::string& text, double scale);
+    void drawRect(const Rect& rect) override;
     std::string outlineText() const override { return "(" + text_ + ")"; }
 
 private:

@@ -456,11 +456,22 @@ void View::displaySubtree() {
     if (isHidden()) return;
     if (needsDisplay_ && !bounds().isEmpty()) {
         needsDisplay_ = false;
-        drawRect(bounds());
+        displaySelf();
     }
     auto subs = subviews_;
     for (auto& s : subs)
         if (s->superview_ == this) s->displaySubtree();
+}
+
+// drawRect draws into a context of its own; what it drew is kept until the view draws again.
+void View::displaySelf() {
+    auto context = std::make_shared<GraphicsContext>();
+    {
+        GraphicsContext::Scope scope(*context);
+        drawRect(bounds());
+    }
+    if (context->isEmpty()) drawing_.reset();
+    else drawing_ = std::move(context);
 }
 
 bool View::endEditing(bool force) {

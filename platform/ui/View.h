@@ -13,6 +13,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Responder.h"
 
@@ -215,7 +216,10 @@ public:
     void setNeedsDisplay();
     void setNeedsDisplayInRect(const Rect&) { setNeedsDisplay(); }
     bool needsDisplay() const { return needsDisplay_; }
+    // Draws the view's own content through GraphicsContext::current(), in the view's bounds.
     virtual void drawRect(const Rect& rect) { (void)rect; }
+    // What the last drawRect drew (none when it drew nothing), for the renderer.
+    const GraphicsContextRef& drawing() const { return drawing_; }
 
     // Ends editing of the first responder among this view and its descendants; with `force` it
     // resigns even when its delegate would keep editing.
@@ -267,6 +271,7 @@ private:
     void layoutSubtree(int depth);
     bool subtreeNeedsLayout() const;
     void displaySubtree();
+    void displaySelf();
     void inheritedTintChanged();
     AffineTransform transformToSuperview() const;
     AffineTransform transformToAncestor(const View* ancestor) const;
@@ -291,6 +296,7 @@ private:
     std::vector<LayoutConstraintRef> constraints_;
     LayoutFunction layoutFunction_;
     FittingFunction fittingFunction_;
+    GraphicsContextRef drawing_;
 };
 
 }  // namespace ui

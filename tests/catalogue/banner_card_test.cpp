@@ -11,6 +11,9 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include "tests/catalogue/CatalogueTest.h"
+#include "tests/support/Pixels.h"
+
+#include "platform/render/Painter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,24 @@ using cataloguetest::twoColours;
 using Page = InStoreProductDetailViewController;
 
 constexpr const char* kLookup = "getOptProductDetailsPageInfo";
+
+// Whether a line runs through the text: some row of the picture inked without a break across
+// nearly all of the text's width (glyphs alone always leave gaps between them).
+bool struckThrough(const ui::Image& picture) {
+    const int w = picture.pixelWidth(), h = picture.pixelHeight();
+    auto inked = [&](int x, int y) { return picture.rgba()[(static_cast<std::size_t>(y) * w + x) * 4 + 3] > 128; };
+    int left = w, right = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inked(x, y)) left = std::min(left, x), right = std::max(right, x);
+    if (right < left) return false;
+    for (int y = 0; y < h; ++y) {
+        int run = 0, longest = 0;
+        for (int x = left; x <= right; ++x) longest = std::max(longest, run = inked(x, y) ? run + 1 : 0);
+        if (longest >= 0.9 * (right - left + 1)) return true;
+    }
+    return false;
+}
 
 class BannerCardTest : public cataloguetest::CatalogueTest {
 protected:
@@ -70,6 +91,9 @@ TEST_F(BannerCardTest, TheCardShowsTheCurrentSkuWithItsPriceStruckThroughOnlyFor
         auto attributed = banner->skuPriceLable->attributedText();
         EXPECT_EQ(attributed && attributed->attributeAtIndex(ui::kStrikethroughStyleAttributeName, 0).intValue() == 1,
                   c.struck);
+        auto pricePicture = render::drawView(*banner->skuPriceLable, 2);
+        ASSERT_TRUE(pricePicture);
+        EXPECT_EQ(struckThrough(*pricePicture), c.struck) << "the price as drawn";
         EXPECT_EQ(banner->skuDiscountLable->isHidden(), !c.struck);
         if (c.struck) EXPECT_EQ(banner->skuDiscountLable->text(), "$179.99");
         EXPECT_EQ(banner->skuPriceLable->effectiveFont()->fontName, "OrvaneSorel-Bold");

@@ -3,11 +3,13 @@
 #include "catalogue/InStoreStarRatingView.h"
 #include "catalogue/StarRatingView.h"
 
+#include "platform/render/Painter.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/Format.h"
 
+#include "tests/support/Pixels.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,27 @@ TEST_F(RatingTest, TheFiveStarViewFillsRatingFifthsOfItsWidth) {
     coloured->starColor = StarRatingView::fillColor();
     coloured->updateStarRating(3);
     EXPECT_TRUE(ui::sameColor(coloured->scalingView->backgroundColor(), StarRatingView::fillColor()));
+}
+
+TEST_F(RatingTest, TheFillShowsInsideTheGreyStarsUpToItsShareOfTheWidth) {
+    auto bar = barOnScreen(60);   // three stars of the percent bar's red
+    advance(0.2);
+    auto stars = std::make_shared<InStoreStarRatingView>(ui::Rect{0, 30, 81, 15});
+    window->addSubview(stars);
+    stars->updateStarRating(2);   // two stars of pure red
+    ui::View::runPasses();
+    auto picture = render::drawWindow(*window);
+    ASSERT_TRUE(picture);
+    const testsupport::Rgba barRed{237, 28, 36, 255}, red{255, 0, 0, 255}, grey{200, 200, 200, 255};
+    for (int star = 0; star < 5; ++star) {
+        SCOPED_TRACE(star);
+        const double x = 8.1 + 16.2 * star;   // the star's centre
+        EXPECT_TRUE(testsupport::colorNear(testsupport::pixelAt(*picture, x, 12.5), star < 3 ? barRed : grey));
+        EXPECT_TRUE(testsupport::colorNear(testsupport::pixelAt(*picture, x, 37.5), star < 2 ? red : grey));
+    }
+    // Between the stars' points the fill does not show.
+    EXPECT_EQ(testsupport::pixelAt(*picture, 16.2, 6).a, 0);
+    EXPECT_EQ(testsupport::pixelAt(*picture, 16.2, 31).a, 0);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 #include "devicewall/DeviceWallCompareMaximizedViewController.h"
 
 #include "tests/devicewall/DeviceWallTest.h"
+#include "tests/support/Pixels.h"
+
+#include "platform/render/Painter.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -71,6 +76,36 @@ protected:
     std::shared_ptr<DeviceWallDevicesViewController> list;
     std::shared_ptr<DeviceWallCompareViewController> tray;
 };
+
+void collectOutlines(const ui::ViewRef& view, std::vector<std::shared_ptr<DashedBoarderView>>& out) {
+    if (auto outline = std::dynamic_pointer_cast<DashedBoarderView>(view)) out.push_back(outline);
+    for (const auto& sub : view->subviews()) collectOutlines(sub, out);
+}
+
+TEST_F(CompareTrayTest, EachSlotShowsALightGreyDashedOutline) {
+    tapCompare(tile("a1"));
+    settleHalfTray();   // the slots show
+    ui::View::runPasses();
+    std::vector<std::shared_ptr<DashedBoarderView>> outlines;
+    collectOutlines(tray->view(), outlines);
+    ASSERT_FALSE(outlines.empty());
+    for (const auto& outline : outlines) {
+        ASSERT_TRUE(outline->drawing());
+        auto picture = render::drawView(*outline, 2);
+        ASSERT_TRUE(picture);
+        const double w = outline->bounds().width(), h = outline->bounds().height();
+        // Five points drawn, five left out, from the bottom-left corner along the bottom edge and
+        // up the right one, in the light grey with no antialiasing.
+        const testsupport::Rgba grey{170, 170, 170, 255};
+        EXPECT_TRUE(testsupport::colorNear(testsupport::pixelAt(*picture, 2.5, h - 0.5), grey, 1));
+        EXPECT_EQ(testsupport::pixelAt(*picture, 7.5, h - 0.5).a, 0);
+        EXPECT_TRUE(testsupport::colorNear(testsupport::pixelAt(*picture, 12.5, h - 0.5), grey, 1));
+        // The dashes go on round the corner: 2.5 points up the right edge is w + 2.5 along.
+        const bool drawnUpTheSide = std::fmod(w + 2.5, 10) < 5;
+        EXPECT_EQ(testsupport::pixelAt(*picture, w - 0.5, h - 2.5).a, drawnUpTheSide ? 255 : 0);
+        EXPECT_EQ(testsupport::pixelAt(*picture, w / 2, h / 2).a, 0) << "the outline is not filled";
+    }
+}
 
 TEST_F(CompareTrayTest, FiveDevicesFromTheirTilesTheFifthIsRefused) {
     const double height = wall->view()->bounds().height();

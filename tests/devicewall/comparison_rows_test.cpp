@@ -2,7 +2,10 @@
 // way the compare reply sends them.
 #include "devicewall/DeviceWallCollectionViewCell.h"
 #include "devicewall/InStoreRatingGauges.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/TestEnvironment.h"
+
+#include "platform/render/Painter.h"
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Nib.h"
@@ -63,6 +66,47 @@ TEST_F(ComparisonRowsTest, GaugeFillsTheLowerFractionAndNeverTurnsInvalid) {
             EXPECT_DOUBLE_EQ(mask.height(), 100);
             EXPECT_EQ(gauge->scalingView->layer()->mask(), gauge->maskLayer);
             EXPECT_EQ(gauge->subviews().size(), 1u);
+        }
+    }
+}
+
+// A gauge's shape at twice the point size: opaque but for a clear band down its left 10 points,
+// which the fill must not show through.
+ui::ImageRef gaugeShape(ui::Size size) {
+    const int w = static_cast<int>(size.width * 2), h = static_cast<int>(size.height * 2);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 20; x < w; ++x) rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] = 255;
+    return std::make_shared<ui::Image>(w, h, 2, std::move(rgba));
+}
+
+TEST_F(ComparisonRowsTest, GaugePicturesShowTheFillInTheLowerFractionOfTheShape) {
+    ui::Image::registerNamed("memoryCardMask", gaugeShape({82, 70}));
+    ui::Image::registerNamed("batteryFillMask", gaugeShape({70, 120}));
+    struct Case {
+        float rating, max;
+        double filledFrom;   // the share of the height above the fill
+    } cases[] = {{48, 64, 0.25}, {80, 64, 0}, {0, 64, 1}, {16, 64, 0.75}};
+    const testsupport::Rgba red{255, 0, 0, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rating << " of " << c.max);
+        auto memory = std::make_shared<InStoreMemoryCardRatingView>(ui::Rect{0, 0, 82, 70});
+        memory->updateRating(c.rating, c.max);
+        auto battery = std::make_shared<InStoreBatteryRatingView>(ui::Rect{0, 0, 70, 120});
+        battery->updateBatteryRating(c.rating, c.max);
+        for (const std::shared_ptr<InStoreFillGauge>& gauge : {std::shared_ptr<InStoreFillGauge>(memory),
+                                                               std::shared_ptr<InStoreFillGauge>(battery)}) {
+            auto picture = render::drawView(*gauge, 2);
+            ASSERT_TRUE(picture);
+            const ui::Size size = gauge->bounds().size;
+            const double edge = c.filledFrom * size.height;
+            if (c.filledFrom > 0)
+                EXPECT_EQ(testsupport::pixelAt(*picture, size.width / 2, edge - 1).a, 0) << "above the fill";
+            if (c.filledFrom < 1) {
+                EXPECT_TRUE(testsupport::colorNear(testsupport::pixelAt(*picture, size.width / 2, edge + 1), red));
+                EXPECT_TRUE(testsupport::colorNear(testsupport::pixelAt(*picture, size.width / 2, size.height - 1), red));
+            }
+            EXPECT_EQ(testsupport::pixelAt(*picture, 5, size.height - 1).a, 0) << "outside the shape";
         }
     }
 }
