@@ -117,21 +117,6 @@ void paintSurface(cairo_t* cr, cairo_surface_t* s, const ui::Rect& src, const ui
     cairo_restore(cr);
 }
 
-text::Rgba rgba(const ui::Color& c) { return {c.red, c.green, c.blue, c.alpha}; }
-
-// Decodes the code point at i of a UTF-8 text (advancing i) and returns how many UTF-16 units it
-// takes; invalid bytes count as one unit each, as the attributed string counts them.
-int unitsOfNext(const std::string& s, std::size_t& i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    if (i + len > s.size()) {
-        ++i;
-        return 1;
-    }
-    i += len;
-    return len == 4 ? 2 : 1;
-}
-
 }  // namespace
 
 bool isVisibleColor(const ui::ColorRef& c) { return c && c->alpha > 0; }
@@ -316,67 +301,13 @@ void trimImageCache() {
 
 text::TextStyle textStyle(const ui::Font& font, double pointSize, ui::LineBreakMode mode, int maxLines,
                           ui::TextAlignment alignment, double width) {
-    text::TextStyle style;
-    style.fontName = font.fontName;
+    text::TextStyle style = ui::textStyle(font, mode, maxLines, width);
     style.pointSize = pointSize;
-    style.maxLines = std::max(0, maxLines);
-    style.width = width;
-    switch (mode) {
-    case ui::LineBreakMode::WordWrap: style.wrap = text::Wrap::Word; break;
-    case ui::LineBreakMode::CharWrap: style.wrap = text::Wrap::Char; break;
-    case ui::LineBreakMode::Clip: style.wrap = text::Wrap::Clip; break;
-    case ui::LineBreakMode::TruncateHead: style.wrap = text::Wrap::TruncateHead; break;
-    case ui::LineBreakMode::TruncateTail: style.wrap = text::Wrap::TruncateTail; break;
-    case ui::LineBreakMode::TruncateMiddle: style.wrap = text::Wrap::TruncateMiddle; break;
-    }
     style.align = alignment == ui::TextAlignment::Center      ? text::Align::Center
                   : alignment == ui::TextAlignment::Right     ? text::Align::Right
                   : alignment == ui::TextAlignment::Justified ? text::Align::Justified
                                                               : text::Align::Left;
     return style;
-}
-
-std::vector<text::TextRun> textRuns(const ui::AttributedString& s, ui::TextAlignment* alignment) {
-    std::vector<text::TextRun> runs;
-    const std::string& str = s.string();
-    std::size_t byte = 0, unit = 0;
-    while (byte < str.size()) {
-        const std::size_t begin = byte;
-        const fnd::Value attributes = s.attributesAtIndex(unit);
-        unit += static_cast<std::size_t>(unitsOfNext(str, byte));
-        text::TextRun run;
-        run.begin = begin;
-        run.end = byte;
-        if (auto font = ui::fontOfAttributes(attributes)) {
-            run.fontName = font->fontName;
-            run.pointSize = font->pointSize;
-        }
-        if (auto color = ui::colorOfAttributes(attributes)) run.color = rgba(*color);
-        if (auto bg = std::dynamic_pointer_cast<ui::Color>(attributes[ui::kBackgroundColorAttributeName].object()))
-            run.background = rgba(*bg);
-        run.strikethrough = attributes[ui::kStrikethroughStyleAttributeName].intValue() != 0;
-        run.underline = attributes[ui::kUnderlineStyleAttributeName].intValue() != 0;
-        run.kern = attributes[ui::kKernAttributeName].doubleValue();
-        if (alignment && begin == 0 && attributes[ui::kParagraphStyleAttributeName].isNumber())
-            *alignment = static_cast<ui::TextAlignment>(
-                std::clamp<long>(attributes[ui::kParagraphStyleAttributeName].intValue(), 0, 4));
-        // Neighbours with the same look are one run.
-        if (!runs.empty()) {
-            text::TextRun& last = runs.back();
-            auto same = [](const std::optional<text::Rgba>& a, const std::optional<text::Rgba>& b) {
-                return a.has_value() == b.has_value() &&
-                       (!a || (a->r == b->r && a->g == b->g && a->b == b->b && a->a == b->a));
-            };
-            if (last.end == begin && last.fontName == run.fontName && last.pointSize == run.pointSize &&
-                same(last.color, run.color) && same(last.background, run.background) &&
-                last.strikethrough == run.strikethrough && last.underline == run.underline && last.kern == run.kern) {
-                last.end = byte;
-                continue;
-            }
-        }
-        runs.push_back(std::move(run));
-    }
-    return runs;
 }
 
 void drawLayout(cairo_t* cr, const text::TextLayout& layout, const ui::Rect& input, const ui::Color& color,

@@ -43,8 +43,6 @@ void trimImageCache();
 // Text.
 text::TextStyle textStyle(const ui::Font& font, double pointSize, ui::LineBreakMode mode, int maxLines,
                           ui::TextAlignment alignment, double width);
-// Runs for the fonts, colours and lines of an attributed string (its UTF-16 ranges as bytes).
-std::vector<text::TextRun> textRuns(const ui::AttributedString& s, ui::TextAlignment* alignment = nullptr);
 // Draws the layout in the box: clipped to it, centred vertically when asked, and the one unbounded
 // line placed by the alignment.
 void drawLayout(cairo_t* cr, const text::TextLayout& layout, const ui::Rect& box, const ui::Color& color,

@@ -70,12 +70,8 @@ void paintLabel(cairo_t* cr, const ui::Label& label) {
     if (label.isHighlighted && label.highlightedTextColor) shown = label.highlightedTextColor;
     if (!label.isEnabled) shown = shown->colorWithAlphaComponent(shown->alpha * 0.45);
     const ui::Color& color = *shown;
-    ui::TextAlignment alignment = label.textAlignment();
-    std::vector<text::TextRun> runs;
-    if (auto attributed = label.attributedText()) runs = textRuns(*attributed, &alignment);
-    const text::TextStyle style = textStyle(*font, label.displayedPointSize(), label.lineBreakMode(),
-                                            label.numberOfLines(), alignment, b.width());
-    text::TextLayout layout(s, style, runs);
+    const ui::TextAlignment alignment = label.textAlignment();
+    const text::TextLayout layout = label.textLayout(b.width());
     if (label.shadowColor && isVisibleColor(label.shadowColor)) {
         const ui::Size o = label.shadowOffset;
         if (std::isfinite(o.width) && std::isfinite(o.height))
@@ -181,11 +177,10 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
         drawText(cr, shown, *font, colorOr(field.textColor, ui::Color(0, 0, 0, 1)), box, field.textAlignment, 1,
                  ui::LineBreakMode::Clip);
     } else if (auto placeholder = field.attributedPlaceholder) {
-        ui::TextAlignment alignment = field.textAlignment;
-        const auto runs = textRuns(*placeholder, &alignment);
         text::TextLayout layout(placeholder->string(),
-                                textStyle(*font, font->pointSize, ui::LineBreakMode::Clip, 1, alignment, box.width()), runs);
-        drawLayout(cr, layout, box, kPlaceholder, alignment, true);
+                                textStyle(*font, font->pointSize, ui::LineBreakMode::Clip, 1, field.textAlignment, box.width()),
+                                placeholder->textRuns());
+        drawLayout(cr, layout, box, kPlaceholder, field.textAlignment, true);
     } else if (!field.placeholder.empty()) {
         drawText(cr, field.placeholder, *font, kPlaceholder, box, field.textAlignment, 1, ui::LineBreakMode::Clip);
     }

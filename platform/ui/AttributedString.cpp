@@ -5,6 +5,7 @@
 #include "platform/foundation/Text.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -112,9 +113,71 @@ void AttributedString::replaceCharactersInRange(TextRange range, const std::stri
 }
 
 Rect AttributedString::boundingRectWithSize(Size size) const {
+    if (text_.empty()) return {};
     FontRef font = fontOfAttributes(attributesAtIndex(0));
     if (!font) font = Font::systemFontOfSize(12);
-    return ui::boundingRectWithSize(text_, size, *font);
+    const text::Extent e = text::TextLayout(text_, textStyle(*font, LineBreakMode::WordWrap, 0, size.width), textRuns()).size();
+    return {0, 0, e.width, e.height};
+}
+
+namespace {
+
+// Decodes the code point at i of a UTF-8 text (advancing i) and returns how many UTF-16 units it
+// takes; invalid bytes count as one unit each.
+std::size_t unitsOfNext(const std::string& s, std::size_t& i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    if (i + len > s.size()) {
+        ++i;
+        return 1;
+    }
+    i += len;
+    return len == 4 ? 2 : 1;
+}
+
+std::optional<text::Rgba> rgbaOf(const ColorRef& c) {
+    if (!c) return std::nullopt;
+    return text::Rgba{c->red, c->green, c->blue, c->alpha};
+}
+
+bool sameRgba(const std::optional<text::Rgba>& a, const std::optional<text::Rgba>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->r == b->r && a->g == b->g && a->b == b->b && a->a == b->a));
+}
+
+}  // namespace
+
+std::vector<text::TextRun> AttributedString::textRuns() const {
+    std::vector<text::TextRun> runs;
+    std::size_t byte = 0, unit = 0;
+    while (byte < text_.size()) {
+        const std::size_t begin = byte;
+        const fnd::Value attributes = attributesAtIndex(unit);
+        unit += unitsOfNext(text_, byte);
+        text::TextRun run;
+        run.begin = begin;
+        run.end = byte;
+        if (auto font = fontOfAttributes(attributes)) {
+            run.fontName = font->fontName;
+            run.pointSize = font->pointSize;
+        }
+        run.color = rgbaOf(colorOfAttributes(attributes));
+        run.background = rgbaOf(std::dynamic_pointer_cast<Color>(attributes[kBackgroundColorAttributeName].object()));
+        run.strikethrough = attributes[kStrikethroughStyleAttributeName].intValue() != 0;
+        run.underline = attributes[kUnderlineStyleAttributeName].intValue() != 0;
+        run.kern = attributes[kKernAttributeName].doubleValue();
+        // Neighbours with the same look are one run.
+        if (!runs.empty()) {
+            text::TextRun& last = runs.back();
+            if (last.fontName == run.fontName && last.pointSize == run.pointSize && sameRgba(last.color, run.color) &&
+                sameRgba(last.background, run.background) && last.strikethrough == run.strikethrough &&
+                last.underline == run.underline && last.kern == run.kern) {
+                last.end = byte;
+                continue;
+            }
+        }
+        runs.push_back(std::move(run));
+    }
+    return runs;
 }
 
 bool AttributedString::isEqual(const AttributedString& other) const {

@@ -57,8 +57,12 @@ public:
     void appendAttributedString(const AttributedString& other);
     void replaceCharactersInRange(TextRange range, const std::string& text);
 
-    // Measured with the font at index 0 (the system font at 12 points when none, as the platform).
+    // Measured with its fonts, in the font at index 0 where none is set (the system font at 12
+    // points when index 0 has none, as the platform).
     Rect boundingRectWithSize(Size size) const;
+    // Its fonts, colours, backgrounds, lines and kerning as runs over the text's bytes, for the font
+    // engine.
+    std::vector<text::TextRun> textRuns() const;
     bool isEqual(const AttributedString& other) const;
     std::string description() const override { return text_; }
 

@@ -1,13 +1,14 @@
-// Fonts and the text measurement model.
+// Fonts and text measurement.
 //
-// There is no rasteriser: text is measured by a deterministic font-metric model, so layouts are the
-// same on every machine. Each character advances by a fixed fraction of the point size according to
-// its width class (narrow, slim, lower case, digit, upper case, wide, East Asian), in sixteenths of
-// an em so that sums stay exact; a bold face is 17/16 as wide. A line is 19/16 of the point size
-// high. Values are not rounded; callers that size views round up, as the platform does.
+// Text is measured by the font engine that draws it (platform/render/text), from the font files the
+// install step puts on every machine, so layouts are the same everywhere and what is laid out is
+// what is drawn. Every font name maps by its weight and style words onto one family. Values are
+// not rounded; callers that size views round up, as the platform does.
 #pragma once
 
 #include "platform/ui/Geometry.h"
+
+#include "platform/render/text/TextLayout.h"
 
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ public:
     // The same face at another size.
     FontRef fontWithSize(double size) const;
     bool isBold() const;
-    double lineHeight() const { return pointSize * 19.0 / 16.0; }
+    // The height of one line of the face.
+    double lineHeight() const;
     bool isEqual(const Font& other) const { return fontName == other.fontName && pointSize == other.pointSize; }
     std::string description() const override;   // "<name> 14pt"
 
@@ -52,7 +54,7 @@ double lineWidth(std::string_view text, const Font& font);
 // Size of the text unwrapped: the widest of its lines by the number of lines ("\n" breaks).
 Size sizeWithFont(std::string_view text, const Font& font);
 // The lines the text breaks into within `width` (word wrap breaks long words by character;
-// "\n" always breaks). `maxLines` 0 means no limit; the last kept line is then cut with "..."
+// "\n" always breaks). `maxLines` 0 means no limit; the last kept line is then cut with an ellipsis
 // when the mode truncates.
 std::vector<std::string> wrapText(std::string_view text, const Font& font, double width,
                                   LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0);
@@ -60,5 +62,7 @@ std::vector<std::string> wrapText(std::string_view text, const Font& font, doubl
 // the number of lines times the line height. An empty text is zero by zero.
 Rect boundingRectWithSize(std::string_view text, Size size, const Font& font,
                           LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0);
+// The font engine's style for the font, mode, number of lines and width.
+text::TextStyle textStyle(const Font& font, LineBreakMode mode, int maxLines, double width);
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/Image.h"
 
+#include "platform/foundation/Log.h"
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -7,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 
 namespace ui {
 
@@ -130,18 +134,25 @@ ImageRef Image::imageWithData(const fnd::Bytes& bytes, double scale) {
 
 ImageRef Image::named(const std::string& name) {
     auto it = bundle().find(bundleKey(name));
-    if (it == bundle().end()) return nullptr;
-    BundleEntry& entry = it->second;
-    if (!entry.image && entry.draw) {
-        // Drawn once; a drawing that fails leaves the name without an image.
-        auto draw = std::move(entry.draw);
-        entry.draw = nullptr;
-        if (ImageRef drawn = draw()) {
-            entry.image = std::make_shared<Image>(*drawn);
-            entry.image->name_ = entry.name;
+    if (it != bundle().end()) {
+        BundleEntry& entry = it->second;
+        if (!entry.image && entry.draw) {
+            // Drawn once; a drawing that fails leaves the name without an image.
+            auto draw = std::move(entry.draw);
+            entry.draw = nullptr;
+            if (ImageRef drawn = draw()) {
+                entry.image = std::make_shared<Image>(*drawn);
+                entry.image->name_ = entry.name;
+            }
         }
+        if (entry.image) return entry.image;
     }
-    return entry.image;
+    // A missing picture shows as nothing where it is used; saying so once per name is enough.
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!name.empty() && reported.insert(bundleKey(name)).second) fnd::log("Image: no bundle image named \"" + name + "\"");
+    return nullptr;
 }
 
 void Image::registerNamed(const std::string& name, ImageRef image) {

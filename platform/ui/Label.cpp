@@ -50,17 +50,28 @@ double Label::displayedPointSize() const {
     return std::max(minimum, size * bounds().width() / width);
 }
 
+text::TextLayout Label::layoutIn(double width, double pointSize) const {
+    text::TextStyle style = textStyle(*effectiveFont(), lineBreakMode_, numberOfLines_, width);
+    style.pointSize = pointSize;
+    style.align = alignment_ == TextAlignment::Center      ? text::Align::Center
+                  : alignment_ == TextAlignment::Right     ? text::Align::Right
+                  : alignment_ == TextAlignment::Justified ? text::Align::Justified
+                                                           : text::Align::Left;
+    return text::TextLayout(text_, style, attributedText_ ? attributedText_->textRuns() : std::vector<text::TextRun>{});
+}
+
+text::TextLayout Label::textLayout(double width) const { return layoutIn(width, displayedPointSize()); }
+
 std::vector<std::string> Label::displayedLines() const {
-    FontRef font = effectiveFont()->fontWithSize(displayedPointSize());
-    return wrapText(text_, *font, bounds().width(), lineBreakMode_, numberOfLines_);
+    if (text_.empty()) return {""};
+    return textLayout(bounds().width()).lines();
 }
 
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
-    FontRef font = effectiveFont();
-    double width = numberOfLines_ == 1 || !(size.width > 0) ? std::numeric_limits<double>::infinity() : size.width;
-    Rect r = boundingRectWithSize(text_, Size{width, 0}, *font, lineBreakMode_, numberOfLines_);
-    return {std::ceil(r.width()), std::ceil(r.height())};
+    const double width = numberOfLines_ == 1 || !(size.width > 0) ? 0 : size.width;
+    const text::Extent e = layoutIn(width, effectiveFont()->pointSize).size();
+    return {std::ceil(e.width), std::ceil(e.height)};
 }
 
 Size Label::intrinsicContentSize() const {

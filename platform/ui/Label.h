@@ -1,5 +1,5 @@
-// Labels: text (plain or attributed) in a font, measured by the font-metric model. A label takes no
-// touches unless told to.
+// Labels: text (plain or attributed) in a font, measured by the font engine that draws it. A label
+// takes no touches unless told to.
 #pragma once
 
 #include "platform/ui/AttributedString.h"
@@ -52,6 +52,9 @@ public:
     double displayedPointSize() const;
     // The lines as drawn in the current width.
     std::vector<std::string> displayedLines() const;
+    // The text laid out as it is drawn within `width` (0: unbounded), in the displayed size, with
+    // the attributed text's fonts, colours and lines: the one layout it is drawn and sized by.
+    text::TextLayout textLayout(double width) const;
 
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
@@ -61,6 +64,8 @@ protected:
     void boundsSizeDidChange(Size) override { setNeedsDisplay(); }
 
 private:
+    text::TextLayout layoutIn(double width, double pointSize) const;
+
     std::string text_;
     AttributedStringRef attributedText_;
     FontRef font_;

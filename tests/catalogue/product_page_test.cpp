@@ -2,6 +2,7 @@
 // scrolls, the cart button with its badge, adding to the cart, the failure alert, closing, and
 // the device-wall page's differences.
 #include "tests/catalogue/CatalogueTest.h"
+#include "tests/support/Pixels.h"
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -203,6 +204,12 @@ TEST_F(ProductPageTest, TheDeviceWallPageClosesOnlyItselfAndKeepsAGreyBar) {
     advance(1.0);
     EXPECT_EQ(root->presentedViewController(), wall);
     EXPECT_FALSE(wall->presentedViewController());
+}
+
+TEST_F(ProductPageTest, TheProductPageLooksAsKept) {
+    auto page = openPage(productResponse({{phone("179.99")}, {card("productPageFeatureTab", "overview")}}));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(testsupport::screenMatchesKeptPicture(*window, "pictures/product-page"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/catalogue/CardPageTest.h"
 
 #include "platform/device/Screen.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 
 #include "platform/foundation/Date.h"
@@ -174,7 +175,8 @@ TEST_F(ReviewsTest, EachReviewTakesTheRoomOfItsTextAndShowsItsStarsDateAndMark) 
         if (!recommended.isAbsent()) r.set("IsRecommended", recommended);
         return r;
     };
-    const double line = 12 * 19.0 / 16;   // one line of the review font
+    // One line of the review font (every face of the family has the same line height).
+    const double line = ui::Font::systemFontOfSize(12)->lineHeight();
     struct Case {
         fnd::Value review;
         ui::Size size;

@@ -8,6 +8,7 @@
 
 #include "tests/catalogue/CatalogueTest.h"
 #include "tests/checkout/CheckoutTest.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,13 @@ TEST_F(CartScreenTest, ThumbnailsGoToTheirOwnItems) {
     EXPECT_GE(images.requests("GET", "/c.png").size(), 2u);
     // A picture once had is not fetched again.
     EXPECT_EQ(images.requests("GET", "/b.png").size(), 1u);
+}
+
+TEST_F(CartScreenTest, TheCartLooksAsKept) {
+    fillCart({{"D", 2, "80", "20", "100", "Case &amp; Strap"}, {"N", 1, "10", "0", "12", "<b>Charger</b>"}});
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    EXPECT_TRUE(testsupport::screenMatchesKeptPicture(*window, "pictures/cart"));
 }
 
 }  // namespace

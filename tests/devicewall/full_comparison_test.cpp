@@ -6,6 +6,7 @@
 
 #include "checkout/CartList.h"
 #include "tests/devicewall/DeviceWallTest.h"
+#include "tests/support/Pixels.h"
 
 #include "platform/ui/BadgeView.h"
 
@@ -186,6 +187,12 @@ TEST_F(FullComparisonTest, CartButtonShowsTheUnitCount) {
     std::size_t badges = 0;
     for (auto& v : button->subviews()) badges += std::dynamic_pointer_cast<ui::BadgeView>(v) != nullptr;
     EXPECT_EQ(badges, 1u);
+}
+
+TEST_F(FullComparisonTest, TheComparisonLooksAsKept) {
+    auto full = compare(compareReply("memory", "64", "10"));
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(testsupport::screenMatchesKeptPicture(*ui::Window::keyWindow(), "pictures/device-wall-comparison"));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "services/Utils.h"
 
 #include "platform/render/Painter.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BadgeView.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include "platform/device/Screen.h"
@@ -186,6 +189,36 @@ TEST_F(PainterTest, PicturesFollowTheScreensScaleAndWriteAsPng) {
     auto back = ui::Image::imageWithData(bytes, 3);
     ASSERT_TRUE(back);
     EXPECT_TRUE(colorNear(pixelAt(*back, 5, 5), rgb(0xFF0000), 0));
+}
+
+TEST_F(PainterTest, TheScreenShowsTheKeyboardWhileItIsUpAndAlertsOverADimmedApplication) {
+    add({0, 0, 320, 568}, ui::Color::whiteColor());
+    auto field = std::make_shared<ui::TextField>(ui::Rect{20, 40, 280, 30});
+    field->borderStyle = ui::TextBorderStyle::RoundedRect;
+    field->placeholder = "E-mail";
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ui::View::runPasses();
+    const ui::Rect keys = ui::Keyboard::shared().frame();
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    auto typing = render::drawScreen();
+    ASSERT_TRUE(typing);
+    EXPECT_TRUE(colorNear(pixelAt(*typing, 2, keys.maxY() - 2), rgb(0xD1D5DB), 3)) << "the keyboard's panel";
+    EXPECT_TRUE(colorNear(pixelAt(*typing, 2, keys.y() - 2), rgb(0xFFFFFF), 0)) << "the application above it";
+    // The placeholder's grey ink inside the field.
+    int ink = 0;
+    for (double x = 28; x < 90; x += 0.5) ink += pixelAt(*typing, x, 55).r < 220;
+    EXPECT_GT(ink, 5);
+    field->resignFirstResponder();
+
+    auto alert = std::make_shared<ui::AlertView>("Title", "Unable to process your request", nullptr, "Cancel");
+    alert->show();
+    ui::View::runPasses();
+    auto alerted = render::drawScreen();
+    ASSERT_TRUE(alerted);
+    EXPECT_TRUE(colorNear(pixelAt(*alerted, 2, 300), {153, 153, 153, 255}, 2)) << "white under 40% black";
+    const ui::Rect box = alert->convertRectToView(alert->bounds(), nullptr);
+    EXPECT_GT(pixelAt(*alerted, box.x() + 14, box.midY()).r, 240) << "the alert's own box";
 }
 
 }  // namespace

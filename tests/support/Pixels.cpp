@@ -1,5 +1,8 @@
 #include "tests/support/Pixels.h"
 
+#include "platform/render/Painter.h"
+#include "platform/ui/WebView.h"
+
 #include "platform/foundation/Files.h"
 
 #include <cmath>
@@ -80,6 +83,24 @@ Rgba rgb(unsigned hex, int alpha) {
     m << different << " of " << compared << " pixels differ from " << kept << " by more than " << tolerance
       << " (at most " << maxDifferent * 100 << "% may); the picture drawn now is in " << fresh;
     return ::testing::AssertionFailure() << m.str();
+}
+
+std::vector<ui::Rect> webViewAreas(const ui::View& root) {
+    std::vector<ui::Rect> out;
+    if (root.isHidden()) return out;
+    if (dynamic_cast<const ui::WebView*>(&root)) out.push_back(root.convertRectToView(root.bounds(), nullptr));
+    for (const auto& sub : root.subviews()) {
+        auto more = webViewAreas(*sub);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+::testing::AssertionResult screenMatchesKeptPicture(const ui::View& root, const std::string& name) {
+    ui::View::runPasses();
+    auto picture = render::drawScreen(2);
+    if (!picture) return ::testing::AssertionFailure() << "no picture of the screen";
+    return matchesKeptPicture(*picture, name, webViewAreas(root));
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/View.h"
 
 #include <gtest/gtest.h>
 
@@ -31,5 +32,12 @@ Rgba rgb(unsigned hex, int alpha = 255);
 ::testing::AssertionResult matchesKeptPicture(const ui::Image& picture, const std::string& name,
                                               const std::vector<ui::Rect>& leftOut = {}, int tolerance = 24,
                                               double maxDifferent = 0.01);
+
+// The areas of the web views shown under the view, in window coordinates: what the web engine draws
+// is left out of the comparisons.
+std::vector<ui::Rect> webViewAreas(const ui::View& root);
+// The screen as drawn now (after the layout and display passes), at 2x, compared with the kept
+// picture with the web views' areas left out.
+::testing::AssertionResult screenMatchesKeptPicture(const ui::View& root, const std::string& name);
 
 }  // namespace testsupport

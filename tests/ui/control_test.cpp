@@ -1,5 +1,6 @@
 #include "platform/ui/BadgeView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TestDriver.h"
@@ -240,7 +241,7 @@ TEST_F(ControlTest, BadgesSizeFromTheirText) {
     const Case cases[] = {
         {"3", 1, {25, 25}},
         {"3", 0.7, {17.5, 17.5}},
-        {"120", 1, {14 + 27 * 17.0 / 16 * 12 / 16, 25}},   // three digits of 9/16 em, bold
+        {"120", 1, {14 + lineWidth("120", *Font::boldSystemFontOfSize(12)), 25}},   // wider than the least
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -63,7 +63,7 @@ TEST_F(DriverTest, TheOutlineListsVisibleViewsWithTheirTexts) {
               "      Button \"Check Out\" [disabled] tag=3 (200 500; 100 44)\n"
               "      TextField [E-mail] #email (10 100; 300 30)\n"
               "    NavigationBar (0 20; 320 44)\n"
-              "      Label \"Cart\" (144 11.5; 32 21)\n");
+              "      Label \"Cart\" (142.5 12.5; 35 19)\n");
     OutlineOptions all;
     all.frames = false;
     all.hidden = true;

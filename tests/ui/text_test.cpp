@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace ui;
 
 class TextTest : public testsupport::AppTest {};
 
-// The metric model is fixed: these numbers are the same on every machine and every run.
+// The font engine loads only the install step's font files, with hinting off: these numbers are
+// the same on every machine set up by it, and faces the family lacks fall on the nearest weight.
 TEST_F(TextTest, SingleLineWidthsAreExact) {
     struct Case {
         const char* text;
@@ -21,26 +24,30 @@ TEST_F(TextTest, SingleLineWidthsAreExact) {
         double width;
     };
     const Case cases[] = {
-        {"Hello", Font::systemFontOfSize(17), 36.125},                     // H e l l o = 34/16 em
-        {"Hello", Font::boldSystemFontOfSize(17), 38.3828125},             // bold is 17/16 as wide
-        {"Hello", Font::fontWithName("OrvaneSorel-Bold", 12), 27.09375},   // bold by its name
-        {"Hello", Font::fontWithName("OrvaneSorel-Medium", 12), 25.5},
-        {"$19.99", Font::systemFontOfSize(12), 36},                        // $ 1 9 . 9 9 = 48/16 em
-        {"Welcome to Orvane", Font::systemFontOfSize(16), 130},
+        {"Hello", Font::systemFontOfSize(17), 38.7421875},
+        {"Hello", Font::boldSystemFontOfSize(17), 41.564453125},
+        {"Hello", Font::fontWithName("OrvaneSorel-Bold", 12), 29.337890625},   // bold by its name
+        {"Hello", Font::fontWithName("OrvaneSorel-Medium", 12), 27.345703125},  // no medium face: regular
+        {"$19.99", Font::systemFontOfSize(12), 36.703125},
+        {"Welcome to Orvane", Font::systemFontOfSize(16), 141.09375},
         {"", Font::systemFontOfSize(16), 0},
-        {"\xE6\x97\xA5\xE6\x9C\xAC", Font::systemFontOfSize(10), 20},      // two East Asian characters
+        {"\xE6\x97\xA5\xE6\x9C\xAC", Font::systemFontOfSize(10), 15.783203125},   // no face has them: boxes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(lineWidth(c.text, *c.font), c.width);
     }
-    EXPECT_DOUBLE_EQ(Font::systemFontOfSize(16)->lineHeight(), 19);
+    // Widths scale with the size, to the engine's rounding of each glyph's advance.
+    EXPECT_NEAR(lineWidth("Hello", *Font::systemFontOfSize(34)), 2 * 38.7421875, 0.01);
+    EXPECT_DOUBLE_EQ(Font::systemFontOfSize(16)->lineHeight(), 17.875);
+    EXPECT_DOUBLE_EQ(Font::fontWithName("OrvaneSorel-Bold", 16)->lineHeight(), 17.875);
     EXPECT_DOUBLE_EQ(Font::systemFontOfSize(14)->fontWithSize(16.40625)->pointSize, 16.40625);
     EXPECT_EQ(Font::fontWithName("", 12), nullptr);
 }
 
 TEST_F(TextTest, WrappingInAWidth) {
-    auto font = Font::systemFontOfSize(16);   // 8 points for a lower-case letter, 4 for a space
+    auto font = Font::systemFontOfSize(16);
+    const double oneTwo = lineWidth("one two", *font);
     struct Case {
         const char* name;
         std::string text;
@@ -50,41 +57,47 @@ TEST_F(TextTest, WrappingInAWidth) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"fits", "one two", 100, LineBreakMode::WordWrap, 0, {"one two"}},
-        {"breaks at spaces", "one two three", 60, LineBreakMode::WordWrap, 0, {"one two", "three"}},
-        {"a long word breaks by character", "abcdefghij", 40, LineBreakMode::WordWrap, 0, {"abcde", "fghij"}},
+        {"fits", "one two", oneTwo, LineBreakMode::WordWrap, 0, {"one two"}},
+        {"breaks at spaces", "one two three", oneTwo + 1, LineBreakMode::WordWrap, 0, {"one two", "three"}},
+        {"a long word breaks by character", "abcdefghij", 40, LineBreakMode::WordWrap, 0, {"abc", "defg", "hij"}},
         {"line breaks always break", "a\nb", 100, LineBreakMode::WordWrap, 0, {"a", "b"}},
-        {"character wrap", "one two", 40, LineBreakMode::CharWrap, 0, {"one t", "wo"}},
-        {"cut to the lines allowed", "one two three", 60, LineBreakMode::TruncateTail, 1, {"one tw..."}},
-        {"the last kept line shows ...", "one two three four", 60, LineBreakMode::TruncateTail, 2, {"one two", "three..."}},
+        {"character wrap", "one two", 40, LineBreakMode::CharWrap, 0, {"one", "two"}},
+        {"cut to the lines allowed", "one two three", 60, LineBreakMode::TruncateTail, 1, {"one t\xE2\x80\xA6"}},
+        {"the last kept line shows the ellipsis", "one two three four", oneTwo + 1, LineBreakMode::TruncateTail, 2,
+         {"one two", "three \xE2\x80\xA6"}},
         {"a single line is clipped, not wrapped", "one two three", 60, LineBreakMode::Clip, 1, {"one two three"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(wrapText(c.text, *font, c.width, c.mode, c.maxLines), c.lines);
+        const auto lines = wrapText(c.text, *font, c.width, c.mode, c.maxLines);
+        EXPECT_EQ(lines, c.lines);
+        if (c.mode != LineBreakMode::Clip)
+            for (const auto& l : lines) EXPECT_LE(lineWidth(l, *font), c.width + 1e-9) << l;
     }
-    Rect r = boundingRectWithSize("one two three", Size{60, 0}, *font);
-    EXPECT_EQ(r, (Rect{0, 0, 54, 38}));   // "one two" is 54 wide; two lines of 19
+    Rect r = boundingRectWithSize("one two three", Size{oneTwo + 1, 0}, *font);
+    EXPECT_EQ(r, (Rect{0, 0, oneTwo, 2 * font->lineHeight()}));   // "one two" is the wider line
     EXPECT_EQ(boundingRectWithSize("", Size{60, 0}, *font), Rect{});
 }
 
 TEST_F(TextTest, LabelsSizeToTheirText) {
+    auto font = Font::systemFontOfSize(16);
+    const double width = lineWidth("one two three", *font), oneTwo = lineWidth("one two", *font);
     auto label = std::make_shared<Label>(Rect{10, 20, 0, 0});
-    label->setFont(Font::systemFontOfSize(16));
+    label->setFont(font);
     label->setText("one two three");
-    label->sizeToFit();
-    EXPECT_EQ(label->frame(), (Rect{10, 20, 92, 19}));
+    label->sizeToFit();                                   // measures rounded up
+    EXPECT_EQ(label->frame(), (Rect{10, 20, std::ceil(width), std::ceil(font->lineHeight())}));
 
     label->setNumberOfLines(0);
-    label->setFrame(Rect{0, 0, 60, 0});
+    label->setFrame(Rect{0, 0, oneTwo + 1, 0});
     label->sizeToFit();                                   // wraps in its width
-    EXPECT_EQ(label->frame(), (Rect{0, 0, 54, 38}));
+    EXPECT_EQ(label->frame(), (Rect{0, 0, std::ceil(oneTwo), std::ceil(2 * font->lineHeight())}));
     EXPECT_EQ(label->displayedLines(), (std::vector<std::string>{"one two", "three"}));
 
     // Shrinking to fit a single line draws a smaller size; the font stays.
-    auto fitted = std::make_shared<Label>(Rect{0, 0, 46, 20});
-    fitted->setFont(Font::systemFontOfSize(16));
-    fitted->setText("one two three");                     // 92 wide at 16 points
+    auto fitted = std::make_shared<Label>(Rect{0, 0, width / 2, 20});
+    fitted->setFont(font);
+    fitted->setText("one two three");
     fitted->adjustsFontSizeToFitWidth = true;
     fitted->minimumScaleFactor = 0.25;
     EXPECT_DOUBLE_EQ(fitted->displayedPointSize(), 8);
@@ -108,7 +121,8 @@ TEST_F(TextTest, AttributedTextKeepsStrikeThroughOverItsRange) {
     label->setAttributedText(price);
     EXPECT_EQ(label->text(), "$19.99");
     label->sizeToFit();
-    EXPECT_EQ(label->frame().size, (Size{36, 15}));      // 36 by 14.25, rounded up
+    const auto price12 = Font::systemFontOfSize(12);     // the font at index 0, rounded up
+    EXPECT_EQ(label->frame().size, (Size{std::ceil(lineWidth("$19.99", *price12)), std::ceil(price12->lineHeight())}));
     label->setText("$5");
     EXPECT_EQ(label->attributedText(), nullptr);
 
@@ -121,14 +135,16 @@ TEST_F(TextTest, AttributedTextKeepsStrikeThroughOverItsRange) {
 
 TEST_F(TextTest, ButtonsSizeToTitleAndInsets) {
     auto button = Button::buttonWithType(ButtonType::Custom);
-    button->setTitle("OK");                               // 18.75 wide at 15 points, 17.8125 high
+    button->setTitle("OK");
     button->contentEdgeInsets = EdgeInsets{2, 5, 2, 5};
     button->sizeToFit();
-    EXPECT_EQ(button->frame().size, (Size{29, 22}));
+    const auto title = Font::buttonFont();
+    EXPECT_EQ(button->frame().size,
+              (Size{std::ceil(lineWidth("OK", *title)) + 10, std::ceil(title->lineHeight()) + 4}));
     auto system = Button::buttonWithType(ButtonType::System);
     system->setTitle("OK");
     system->sizeToFit();
-    EXPECT_EQ(system->frame().size, (Size{19, 30})) << "system buttons are at least 30 high";
+    EXPECT_EQ(system->frame().size, (Size{std::ceil(lineWidth("OK", *title)), 30})) << "system buttons are at least 30 high";
 }
 
 }  // namespace

@@ -193,6 +193,9 @@ std::vector<std::string> TextLayout::lines() const {
             l += shown.substr(b, std::min<std::size_t>(static_cast<std::size_t>(item->length), shown.size() - b));
         }
         while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+        // The space a line broke at shows on neither line.
+        if (i + 1 < lines_ || i + 1 < pango_layout_get_line_count(layout_))
+            while (!l.empty() && l.back() == ' ') l.pop_back();
         out.push_back(std::move(l));
     }
     return out;
