@@ -26,22 +26,6 @@ constexpr double kMinimumContentHeight = 10;
 // The leading offset of an image narrower than the screen, on a 320-point screen.
 constexpr double kNarrowImageLeading = 100;
 
-// Safe inside a single- or double-quoted attribute.
-std::string escapedForAttribute(std::string_view text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += ch;
-        }
-    }
-    return out;
-}
-
 bool isWebURL(const std::string& text) {
     auto url = fnd::Url::parse(text);
     if (!url || url->host().empty()) return false;
@@ -108,7 +92,7 @@ void InStoreMapViewController::button2Clicked(ui::Button& /*sender*/) { showFloo
 void InStoreMapViewController::iniitWebView(const std::string& url) {
     // Only a web address goes into the page, and only as the image's source.
     if (url.empty() || !webView || !isWebURL(url)) return;
-    webView->loadHTMLString(fnd::format("<html>%@<img  src='%@'/></html>", kViewport, escapedForAttribute(url)),
+    webView->loadHTMLString(fnd::format("<html>%@<img  src='%@'/></html>", kViewport, fnd::text::escapedForHTML(url)),
                             std::nullopt);
     webView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     webView->scalesPageToFit = true;

@@ -7,7 +7,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
@@ -23,14 +22,6 @@ namespace bookingscenes {
 namespace {
 
 constexpr double kMargin = 20;
-
-struct FlowImages {
-    FlowImages() {
-        ui::Image::registerNamed(BookingRegistrationController::kErrorImage, ui::Size{30, 30});
-        ui::Image::registerNamed(AppointmentReviewController::kCheckImage, ui::Size{16, 16});
-    }
-};
-const FlowImages registeredImages;
 
 template <class V>
 std::shared_ptr<V> add(const ui::ViewRef& parent, const ui::Rect& frame) {

@@ -16,15 +16,6 @@ namespace {
 
 constexpr double kDesignHeight = 568;
 
-struct BookingImages {
-    BookingImages() {
-        ui::Image::registerNamed("Header-Icon-Close-Grey-24-Normal", ui::Size{24, 24});
-        ui::Image::registerNamed("Icon-Booking-Checked-In", ui::Size{20, 20});
-        ui::Image::registerNamed("Icon-Booking-Not-Checked-In", ui::Size{20, 20});
-    }
-};
-const BookingImages registeredImages;
-
 template <class V>
 std::shared_ptr<V> add(const ui::ViewRef& parent, const ui::Rect& frame) {
     auto view = std::make_shared<V>(frame);

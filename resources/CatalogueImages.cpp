@@ -1,5 +1,5 @@
-// The bundle images of the product pages: the five grey stars that the rating bars draw and mask
-// their fill with, the pager's loading picture, the bar shadow lines and the bar buttons' icons.
+// The bundle image of the rating views: the five grey stars that the rating bars draw and mask
+// their fill with.
 #include "platform/ui/Image.h"
 
 #include <cmath>
@@ -44,14 +44,7 @@ ui::ImageRef fiveGreyStars() {
 
 struct CatalogueImages {
     CatalogueImages() {
-        ui::Image::registerNamed("5starsgray", fiveGreyStars());
-        ui::Image::registerNamed("trivo_loading_asset", ui::Size{320, 325});
-        ui::Image::registerNamed("nav_red_line_1", ui::Size{320, 1});
-        ui::Image::registerNamed("nav_gray_line_1", ui::Size{320, 1});
-        ui::Image::registerNamed("Header-Icon-Close-Grey-24-Normal", ui::Size{24, 24});
-        ui::Image::registerNamed("Navigation-Icon-Cart-Full-Grey-46-Normal", ui::Size{23, 23});
-        ui::Image::registerNamed("Navigation-Icon-Cart-Empty-Grey-29-Normal", ui::Size{23, 23});
-        ui::Image::registerNamed("Navigation-Icon-Cart-Empty-29-Normal", ui::Size{23, 23});
+        ui::Image::registerNamed("5starsgray", fiveGreyStars);
     }
 };
 

@@ -10,7 +10,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Color.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Storyboard.h"
 
 namespace {
@@ -151,15 +150,5 @@ const ui::StoryboardRegistrar chooserScene(
     kBoard, "chooseAccount",
     {[](ui::NibLoader& loader) { return loader.make<DeviceWallChooseAccountViewController>(); }, buildChooser, {}});
 const ui::NibRegistrar accountCell("DeviceWallAccountCell", buildAccountCell);
-
-struct DeviceWallImages {
-    DeviceWallImages() {
-        ui::Image::registerNamed("Icon-Compare-Plus-Small", ui::Size{20, 20});
-        ui::Image::registerNamed("Icon-Compare-Remove", ui::Size{20, 20});
-        ui::Image::registerNamed("Header-Icon-Arrow-Back-White-16-Normal", ui::Size{16, 16});
-        ui::Image::registerNamed("Header-Icon-Arrow-Up-Grey-16-Normal", ui::Size{16, 16});
-    }
-};
-const DeviceWallImages deviceWallImages;
 
 }  // namespace

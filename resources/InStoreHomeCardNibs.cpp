@@ -10,7 +10,6 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Nib.h"
 
@@ -102,10 +101,5 @@ void buildMapCard(ui::NibLoader& loader) {
 const ui::NibRegistrar tradeCardNib("InStoreDeviceTradeCard", buildTradeCard);
 const ui::NibRegistrar shopDevicesCardNib("ShopDevicesCard", buildShopDevicesCard);
 const ui::NibRegistrar mapCardNib("InStoreMapCardTemplate", buildMapCard);
-
-struct MapPicture {
-    MapPicture() { ui::Image::registerNamed(InStoreMapCardView::kPicture, ui::Size{580, 228}); }
-};
-const MapPicture mapPicture;
 
 }  // namespace

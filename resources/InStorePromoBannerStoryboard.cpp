@@ -155,9 +155,4 @@ const ui::StoryboardRegistrar bannerScene(
     "instorepromobanner", "instorepromobanner",
     {[](ui::NibLoader& loader) { return loader.make<InStorePromoBannerViewController>(); }, buildBanner, {}});
 
-struct ClockImage {
-    ClockImage() { ui::Image::registerNamed(kClockImage, ui::Size{kClockSide, kClockSide}); }
-};
-const ClockImage clockImage;
-
 }  // namespace

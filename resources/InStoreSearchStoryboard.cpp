@@ -98,14 +98,4 @@ const ui::StoryboardRegistrar searchScene("InStoreSearch", "search",
                                            buildSearchView,
                                            {}});
 
-struct SearchImages {
-    SearchImages() {
-        ui::Image::registerNamed("Search-Sort-Down-10", ui::Size{10, 6});
-        ui::Image::registerNamed("Search-Sort-Up-10", ui::Size{10, 6});
-        ui::Image::registerNamed("Search-Field-Icon-30-Inactive", ui::Size{15, 15});
-    }
-};
-
-const SearchImages searchImages;
-
 }  // namespace

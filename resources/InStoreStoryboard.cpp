@@ -9,7 +9,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -90,16 +89,5 @@ const ui::StoryboardRegistrar navigationScene(
 const ui::StoryboardRegistrar noBeaconScene(
     "InStore", "InStoreOnEntryNoBeacon",
     {[](ui::NibLoader& loader) { return loader.make<InStoreOnEntryNoBeaconViewController>(); }, nullptr, {}});
-
-struct TabImages {
-    TabImages() {
-        for (const char* name : {"Navigation-Icon-Home-39-Inactive.png", "Navigation-Icon-Home-39-Active.png"})
-            ui::Image::registerNamed(name, ui::Size{39, 39});
-        for (const char* name : {"Navigation-Icon-Explore-44-Inactive.png", "Navigation-Icon-Explore-44-Active.png",
-                                 "Navigation-Icon-Find-44-Inactive.png", "Navigation-Icon-Find-44-Active.png"})
-            ui::Image::registerNamed(name, ui::Size{44, 44});
-    }
-};
-const TabImages tabImages;
 
 }  // namespace

@@ -70,11 +70,6 @@ ui::ViewRef buildSplashView(ui::ViewController& controller, ui::NibLoader& loade
     return root;
 }
 
-struct SpinnerImage {
-    SpinnerImage() { ui::Image::registerNamed(kSpinnerImage, ui::Size{kSpinnerSize, kSpinnerSize}); }
-};
-const SpinnerImage spinnerImage;
-
 ui::StoryboardRegistrar splashScene("Main", "SplashScreen",
                                     {[](ui::NibLoader& loader) { return loader.make<SplashScreenViewController>(); },
                                      buildSplashView,

@@ -1,6 +1,7 @@
 #include "tools/Demo.h"
 
 #include "tools/Progress.h"
+#include "tools/ScreenPicture.h"
 
 #include "app/MainWebviewViewController.h"
 #include "app/MyOrvaneHybridClientAppDelegate.h"
@@ -547,8 +548,9 @@ void DemoVisit::addSteps() {
     });
 }
 
-int DemoVisit::run() {
-    Progress progress(phone_, steps_.size());
+int DemoVisit::run(Shots* shots) {
+    ShotsOfPhone drawn(shots, phone_);
+    Progress progress(phone_, steps_.size(), shots);
     std::size_t played = 0;
     for (Step& s : steps_) {
         progress.begin(s.title);
@@ -559,7 +561,7 @@ int DemoVisit::run() {
         if (!ok) break;   // later steps build on this one
         ++played;
     }
-    const bool passed = played == steps_.size();
+    const bool passed = played == steps_.size() && (!shots || shots->failures() == 0);
     std::printf("demo %s: %zu of %zu steps saw what they expected\n", passed ? "passed" : "failed", played,
                 steps_.size());
     return passed ? 0 : 1;

@@ -6,6 +6,7 @@
 
 #include "tools/DemoStore.h"
 #include "tools/Phone.h"
+#include "tools/Shots.h"
 
 #include <cstddef>
 #include <functional>
@@ -18,8 +19,9 @@ class DemoVisit {
 public:
     DemoVisit();
     // Plays every step; 0 when each saw what it expected, 1 when one did not (the later steps,
-    // which build on it, are not played).
-    int run();
+    // which build on it, are not played). With `shots`, each step leaves its picture there.
+    int run(Shots* shots = nullptr);
+    const Phone& phone() const { return phone_; }
 
 private:
     struct Step {

@@ -21,7 +21,9 @@ void printIndented(const std::string& text, const char* indent) {
 }  // namespace
 
 void Progress::begin(const std::string& title) {
-    std::printf("[step %zu of %zu] %s\n", ++current_, steps_, title.c_str());
+    const std::string line = "[step " + std::to_string(++current_) + " of " + std::to_string(steps_) + "] " + title;
+    std::printf("%s\n", line.c_str());
+    if (shots_) shots_->beginStep(line);
     std::fflush(stdout);
 }
 
@@ -45,6 +47,7 @@ void Progress::end(bool ok, const std::string& why) {
     std::printf("  %s\n", text.substr(0, lineEnd).c_str());
     if (lineEnd != std::string::npos) printIndented(text.substr(lineEnd + 1), "    ");
     std::printf("\n");
+    if (shots_) shots_->endStep(ok, why, requests);
     std::fflush(stdout);
 }
 

@@ -1,9 +1,11 @@
 // What the runnable application prints while it plays a visit: a progress line per step, then
 // the requests the stand-ins received during the step, the screen (when it changed) and whether
-// the step saw what it expected. Main thread.
+// the step saw what it expected; with shots, the step's picture and the visit's page as well.
+// Main thread.
 #pragma once
 
 #include "tools/Phone.h"
+#include "tools/Shots.h"
 
 #include <cstddef>
 #include <string>
@@ -12,7 +14,10 @@ namespace tool {
 
 class Progress {
 public:
-    Progress(Phone& phone, std::size_t steps) : phone_(phone), steps_(steps) {}
+    // With `shots`, each step also leaves its picture and its part of the page there.
+    Progress(Phone& phone, std::size_t steps, Shots* shots = nullptr) : phone_(phone), steps_(steps), shots_(shots) {
+        if (shots_) shots_->setSteps(steps);
+    }
 
     // "[step n of m] title"
     void begin(const std::string& title);
@@ -20,11 +25,15 @@ public:
     // lines indented).
     void end(bool ok, const std::string& why);
     // The next step begun is step `n` (a relaunched process goes on counting).
-    void continueAt(std::size_t n) { current_ = n - 1; }
+    void continueAt(std::size_t n) {
+        current_ = n - 1;
+        if (shots_) shots_->continueAt(n);
+    }
 
 private:
     Phone& phone_;
     std::size_t steps_;
+    Shots* shots_;
     std::size_t current_ = 0;
     std::string shown_;   // the screen printed last
 };

@@ -5,6 +5,7 @@
 #include "platform/foundation/Url.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <initializer_list>
@@ -20,7 +21,7 @@ using Kind = ScenarioStep::Kind;
 
 constexpr const char* kKeywords =
     "task, location, beacons, tap, type, return, alert, wait, scan, expect, push, notifications, pick, background, "
-    "foreground, open, network, terminate, launch, store";
+    "foreground, open, network, terminate, launch, store, shot";
 
 // The in-store backend's commands, as the demo store answers them.
 constexpr const char* kStoreCommands[] = {
@@ -52,6 +53,27 @@ std::optional<double> decimalNumber(const std::string& text) {
 std::string unquoted(const std::string& text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
+}
+
+// A picture's name stays a plain file name inside the shots folder: no folder, no "..", no hidden
+// file, and not the name of a step's own picture.
+bool checkShotName(const std::string& name, std::string& error) {
+    constexpr std::size_t kLongestName = 100;
+    const bool plain = !name.empty() && name.size() <= kLongestName && name[0] != '.' &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+                       });
+    if (!plain) {
+        error = "shot \"" + name + "\": a picture's name is letters, digits, '-', '_' and '.' (at most 100, " +
+                "not starting with '.'), a file in the shots folder";
+        return false;
+    }
+    if (name.rfind("step-", 0) == 0 && name.size() > 5 &&
+        std::all_of(name.begin() + 5, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        error = "shot \"" + name + "\" is the name of a step's own picture";
+        return false;
+    }
+    return true;
 }
 
 // "[STORE:]ZONE/ID[@RSSI]".
@@ -280,6 +302,18 @@ bool parseStep(const std::string& keyword, const std::string& rest, ScenarioStep
         }
         return needsText(Kind::Expect, "the text expected on screen");
     }
+    if (keyword == "shot") {
+        std::string name = text;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
+        if (text.empty()) {
+            error = "shot needs the picture's name, e.g. shot cart";
+            return false;
+        }
+        if (!checkShotName(name, error)) return false;
+        step.kind = Kind::Shot;
+        step.text = name;
+        return true;
+    }
     if (keyword == "return") {
         if (!rest.empty()) {
             error = "return takes nothing after it";
@@ -379,6 +413,12 @@ bool parseScenario(const std::string& text, const std::string& file, Scenario& s
             error = file + ":" + std::to_string(number) + ": " + why;
             return false;
         }
+        for (const ScenarioStep& earlier : scenario.steps)
+            if (step.kind == Kind::Shot && earlier.kind == Kind::Shot && earlier.text == step.text) {
+                error = file + ":" + std::to_string(number) + ": shot \"" + step.text + "\" is taken by line " +
+                        std::to_string(earlier.line);
+                return false;
+            }
         scenario.steps.push_back(std::move(step));
     }
     if (scenario.steps.empty()) {

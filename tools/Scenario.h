@@ -30,6 +30,7 @@
 //   store fail processPayment       the demo store drops the next command's connection
 //   store answer search 503         the search service answers its next request with the status
 //   store fail gateway              the data-meter gateway drops its next connection
+//   shot cart                       a picture of the screen as cart.png in the --shots folder
 //
 // A text in double quotes keeps its spaces. Parsing only; nothing here touches the phone.
 #pragma once
@@ -43,7 +44,7 @@ struct ScenarioStep {
     enum class Kind {
         Task, Location, Beacons, Tap, TapTag, Type, Return, Alert, Wait, Scan, Expect,
         ExpectNo, ExpectSent, Push, PushAction, Notifications, Pick, Background, Foreground, Open, Network,
-        Terminate, Launch, LaunchUrl, TaskRaw, StoreAnswer, StoreFail,
+        Terminate, Launch, LaunchUrl, TaskRaw, StoreAnswer, StoreFail, Shot,
     };
     struct Beacon {
         int zone = 0;
@@ -58,7 +59,7 @@ struct ScenarioStep {
     std::string source;            // the line as written, trimmed
     // tap, type, alert, scan, expect, pick: the text; task, push: the JSON; task raw: the text as
     // written; open, launch url: the URL; push action: the JSON; notifications: allow, deny or
-    // fail; network: off or on; store: the command, "search" or "gateway"
+    // fail; network: off or on; store: the command, "search" or "gateway"; shot: the name
     std::string text;
     std::string name;              // push action: the action's identifier; store answer: the message
     long number = 0;               // task: the code; tap tag: the tag; store answer: the status

@@ -3,6 +3,7 @@
 #include "tools/DemoStore.h"
 #include "tools/Phone.h"
 #include "tools/Progress.h"
+#include "tools/ScreenPicture.h"
 
 #include "platform/device/Application.h"
 #include "platform/device/LocationManager.h"
@@ -177,6 +178,8 @@ bool play(Run& run, const ScenarioStep& step, const std::string& image, std::str
         case Kind::StoreAnswer:
         case Kind::StoreFail:
             return storeStep(run, step);
+        case Kind::Shot:
+            return !run.options.shots || run.options.shots->named(step.text, why);
     }
     return false;
 }
@@ -219,7 +222,8 @@ int playScenario(const Scenario& scenario, const ScenarioOptions& options) {
         }
 
     const bool launchFirst = !isLaunch(scenario.steps.front());
-    Progress progress(phone, scenario.steps.size() + (launchFirst ? 1 : 0));
+    ShotsOfPhone drawn(options.shots, phone);
+    Progress progress(phone, scenario.steps.size() + (launchFirst ? 1 : 0), options.shots);
     std::string why;
     bool ok = true;
     std::size_t first = resume.step;
@@ -263,6 +267,11 @@ int playScenario(const Scenario& scenario, const ScenarioOptions& options) {
         (void)phone.terminate(ignored);
     }
     if (!ok) return 1;
+    if (options.shots && options.shots->failures() > 0) {
+        std::printf("scenario failed: %zu pictures or pages could not be written to %s\n", options.shots->failures(),
+                    options.shots->folder().c_str());
+        return 1;
+    }
     std::printf("scenario passed: the %zu steps of %s did and saw what they said\n", scenario.steps.size(),
                 scenario.file.c_str());
     return 0;

@@ -10,6 +10,7 @@
 
 #include "tools/Scenario.h"
 #include "tools/Settings.h"
+#include "tools/Shots.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,13 +33,15 @@ struct ScenarioOptions {
     std::string dataFolder;                    // where images to scan are looked up last
     std::optional<ServerRoots> servers;        // none: the demo store's stand-ins
     std::optional<ScenarioResume> resume;      // set in a relaunched process
+    Shots* shots = nullptr;                    // with --shots: where the pictures go
     // Replaces the process with one that plays on from `resume`; returns only when that failed.
     std::function<void(const ScenarioResume& resume)> relaunch;
 };
 
 // 0 when every step did and saw what it said; 1 at the first step that did not (the rest are
 // not played), or when a signal stopped the run; 2, before anything is played, when an image to
-// scan is in neither the scenario's folder nor the data folder.
+// scan is in neither the scenario's folder nor the data folder. With `options.shots`, each step
+// leaves its picture there and a "shot" step its named one; without, a "shot" step does nothing.
 int playScenario(const Scenario& scenario, const ScenarioOptions& options);
 
 }  // namespace tool

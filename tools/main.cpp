@@ -1,21 +1,25 @@
 // myorvane: the application on the simulated phone.
 //
 //   myorvane [--settings FILE] [--account-root URL] [--instore-root URL] [--gateway-root URL]
-//            [--home DIR]
+//            [--home DIR] [--shots DIR]
 //       Runs the application against the given servers until SIGINT or SIGTERM, printing the
-//       screen whenever it changes.
-//   myorvane demo
+//       screen whenever it changes (and, with --shots, writing its picture there).
+//   myorvane demo [--shots DIR]
 //       Plays the demo store visit against stand-in servers of its own on loopback ports.
-//   myorvane run [--settings FILE] [--account-root URL] [--instore-root URL] [--gateway-root URL] FILE
+//   myorvane run [--settings FILE] [--account-root URL] [--instore-root URL] [--gateway-root URL]
+//                [--shots DIR] FILE
 //       Plays the visit written in the scenario file against the same stand-ins, or against the
 //       given servers. A scenario that relaunches the application goes on in a new process, which
 //       this one becomes with the options --resume STEP --resume-home DIR --resume-location N
 //       --resume-notifications ANSWER --resume-failures I,J,... (the runner's own).
+// With --shots, a visit leaves a picture of each step and its page, index.html, in DIR.
 #include "tools/Demo.h"
 #include "tools/Phone.h"
 #include "tools/Scenario.h"
 #include "tools/ScenarioRun.h"
+#include "tools/ScreenPicture.h"
 #include "tools/Settings.h"
+#include "tools/Shots.h"
 
 #include "app/Main.h"
 #include "app/MyOrvaneHybridClientAppDelegate.h"
@@ -42,10 +46,10 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: myorvane [--settings FILE] [--account-root URL] [--instore-root URL]\n"
-                 "                [--gateway-root URL] [--home DIR]\n"
-                 "       myorvane demo\n"
+                 "                [--gateway-root URL] [--home DIR] [--shots DIR]\n"
+                 "       myorvane demo [--shots DIR]\n"
                  "       myorvane run [--settings FILE] [--account-root URL] [--instore-root URL]\n"
-                 "                    [--gateway-root URL] FILE\n");
+                 "                    [--gateway-root URL] [--shots DIR] FILE\n");
 }
 
 // SIGINT and SIGTERM stop the main run loop, and a visit being played; a thread waits for them,
@@ -84,10 +88,20 @@ int inTemporaryHome(Play play) {
     return status;
 }
 
-int runDemo() {
-    return inTemporaryHome([] {
+// The shots folder, made ready; false after printing why it cannot be.
+bool openShots(tool::Shots& shots) {
+    std::string error;
+    if (shots.open(error)) return true;
+    std::fprintf(stderr, "myorvane: %s\n", error.c_str());
+    return false;
+}
+
+int runDemo(const std::string& shotsFolder) {
+    tool::Shots shots(shotsFolder, "MyOrvane demo store visit");
+    if (!shotsFolder.empty() && !openShots(shots)) return 2;
+    return inTemporaryHome([&] {
         tool::DemoVisit visit;
-        return visit.run();
+        return visit.run(shotsFolder.empty() ? nullptr : &shots);
     });
 }
 
@@ -135,7 +149,7 @@ void relaunch(const std::vector<std::string>& serverArgs, const std::string& fil
     std::fprintf(stderr, "myorvane: cannot start the application again: %s\n", std::strerror(errno));
 }
 
-int runScenario(int argc, char** argv) {
+int runScenario(int argc, char** argv, const std::string& shotsFolder) {
     tool::ServerRoots roots;
     bool given = false;
     std::vector<std::string> serverArgs;
@@ -184,8 +198,13 @@ int runScenario(int argc, char** argv) {
         std::fprintf(stderr, "myorvane: %s\n", error.c_str());
         return 2;
     }
+    tool::Shots shots(shotsFolder, "MyOrvane scenario " + path);
+    if (!shotsFolder.empty() && !openShots(shots)) return 2;
+    // A relaunched process writes its pictures into the same folder.
+    if (!shotsFolder.empty()) serverArgs.insert(serverArgs.end(), {"--shots", shotsFolder});
     auto play = [&](const std::string& home) {
         tool::ScenarioOptions options;
+        if (!shotsFolder.empty()) options.shots = &shots;
         options.dataFolder = MYORVANE_DEMO_DATA;
         if (given) options.servers = roots;
         options.resume = resume;
@@ -200,12 +219,16 @@ int runScenario(int argc, char** argv) {
     return status;
 }
 
-int runApplication(const tool::ServerRoots& roots, const std::string& home) {
+int runApplication(const tool::ServerRoots& roots, const std::string& home, const std::string& shotsFolder) {
+    tool::Shots shots(shotsFolder, "MyOrvane");
+    if (!shotsFolder.empty() && !openShots(shots)) return 2;
     fnd::Home::setPath(home);
     tool::applyServerRoots(roots);
     tool::prepareSimulatedPhone();
     auto app = startApplication();
-    // The screen as the platform's outline, printed when it has changed.
+    shots.setPainter([&app] { return tool::pictureOfScreen(app); });
+    // The screen as the platform's outline, printed (and drawn) when it has changed: looked at
+    // once a second, so a picture is written at most once a second.
     std::string shown;
     auto timer = fnd::Timer::scheduled(1.0, true, [&](fnd::Timer&) {
         std::string outline = tool::describeScreen(app);
@@ -213,12 +236,15 @@ int runApplication(const tool::ServerRoots& roots, const std::string& home) {
         shown = outline;
         std::printf("---- screen ----\n%s", outline.c_str());
         std::fflush(stdout);
+        std::string why;
+        if (!shotsFolder.empty() && !shots.next(why)) std::fprintf(stderr, "myorvane: %s\n", why.c_str());
     });
     fnd::RunLoop::main().run();
     timer->invalidate();
     // A signal ends the application as the phone ends it: its termination callback runs and what
     // it sends goes out before the process exits.
     (void)tool::endApplication(5.0);
+    shots.setPainter(nullptr);
     // The screens close before the process's static objects go.
     dev::Application::sharedApplication().setDelegate(nullptr);
     app->window.reset();
@@ -231,19 +257,37 @@ int main(int argc, char** argv) {
     stopOnSignals();
     fnd::RunLoop::main();   // this thread is the main thread
 
+    // "--shots DIR" anywhere among the arguments; the others stay in order.
+    std::string shotsFolder;
+    std::vector<char*> kept{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--shots") {
+            kept.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc || !shotsFolder.empty() || argv[i + 1][0] == '\0') {
+            usage();
+            return 2;
+        }
+        shotsFolder = argv[++i];
+    }
+    kept.push_back(nullptr);
+    argc = static_cast<int>(kept.size()) - 1;
+    argv = kept.data();
+
     if (argc >= 2 && std::string(argv[1]) == "demo") {
         if (argc > 2) {
             usage();
             return 2;
         }
-        return runDemo();
+        return runDemo(shotsFolder);
     }
     if (argc >= 2 && std::string(argv[1]) == "run") {
         if (argc < 3) {
             usage();
             return 2;
         }
-        return runScenario(argc, argv);
+        return runScenario(argc, argv, shotsFolder);
     }
 
     tool::ServerRoots roots;
@@ -268,5 +312,5 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    return runApplication(roots, home);
+    return runApplication(roots, home, shotsFolder);
 }

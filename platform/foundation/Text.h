@@ -71,4 +71,8 @@ std::string fromCodePoint(char32_t cp);
 bool isValidUtf8(std::string_view s);
 std::string validUtf8(std::string_view s);
 
+// The text as it stands in HTML, inside an element or a quoted attribute: "&", "<", ">", '"' and
+// "'" become character references, so none of its characters becomes markup.
+std::string escapedForHTML(std::string_view s);
+
 }  // namespace fnd::text

@@ -24,8 +24,14 @@ bool acceptableSize(long w, long h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 
-std::map<std::string, ImageRef>& bundle() {
-    static std::map<std::string, ImageRef> images;
+struct BundleEntry {
+    ImageRef image;
+    std::string name;
+    std::function<ImageRef()> draw;
+};
+
+std::map<std::string, BundleEntry>& bundle() {
+    static std::map<std::string, BundleEntry> images;
     return images;
 }
 
@@ -128,7 +134,19 @@ ImageRef Image::imageWithData(const fnd::Bytes& bytes, double scale) {
 
 ImageRef Image::named(const std::string& name) {
     auto it = bundle().find(bundleKey(name));
-    if (it != bundle().end()) return it->second;
+    if (it != bundle().end()) {
+        BundleEntry& entry = it->second;
+        if (!entry.image && entry.draw) {
+            // Drawn once; a drawing that fails leaves the name without an image.
+            auto draw = std::move(entry.draw);
+            entry.draw = nullptr;
+            if (ImageRef drawn = draw()) {
+                entry.image = std::make_shared<Image>(*drawn);
+                entry.image->name_ = entry.name;
+            }
+        }
+        if (entry.image) return entry.image;
+    }
     // A missing picture shows as nothing where it is used; saying so once per name is enough.
     static std::mutex mutex;
     static std::set<std::string> reported;
@@ -144,7 +162,11 @@ void Image::registerNamed(const std::string& name, ImageRef image) {
     }
     auto named = std::make_shared<Image>(*image);
     named->name_ = name;
-    bundle()[bundleKey(name)] = named;
+    bundle()[bundleKey(name)] = BundleEntry{named, name, nullptr};
+}
+
+void Image::registerNamed(const std::string& name, std::function<ImageRef()> draw) {
+    bundle()[bundleKey(name)] = BundleEntry{nullptr, name, std::move(draw)};
 }
 
 void Image::registerNamed(const std::string& name, Size size) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     static void registerNamed(const std::string& name, ImageRef image);
     // A bundle image that is a transparent placeholder of the given size.
     static void registerNamed(const std::string& name, Size size);
+    // A bundle image drawn the first time it is asked for, so a process pays only for the pictures
+    // its screens show. Main thread only, as every read of the bundle.
+    static void registerNamed(const std::string& name, std::function<ImageRef()> draw);
     static void resetBundle();
     // A new image of the size, filled with the colour (transparent when none).
     static ImageRef imageWithSize(Size size, const ColorRef& fill = nullptr, double scale = 1);

@@ -174,7 +174,7 @@ TEST(ScenarioTest, AMalformedScenarioNamesItsFileAndLine) {
     } cases[] = {
         {"dance\n", "s.visit:1: unknown step \"dance\"; a step is one of task, location, beacons, tap, type, return, "
                     "alert, wait, scan, expect, push, notifications, pick, background, foreground, open, network, "
-                    "terminate, launch, store"},
+                    "terminate, launch, store, shot"},
         {"Tap Home\n", "s.visit:1: unknown step \"Tap\"; a step is one of task, location, beacons, tap, type, "},
         // Comments and blank lines count as lines.
         {"# one\n\n  # three\ntask\n", "s.visit:4: task needs a task code, e.g. task 10020 {}"},
@@ -259,6 +259,52 @@ TEST(ScenarioTest, AMalformedScenarioNamesItsFileAndLine) {
     std::string error;
     EXPECT_FALSE(tool::readScenario("/nonexistent/visit", scenario, error));
     EXPECT_EQ(error, "/nonexistent/visit: cannot read the scenario");
+}
+
+// A picture's name is a plain file name in the shots folder: nothing that reaches outside it,
+// hides, or overwrites a step's own picture or an earlier shot.
+TEST(ScenarioTest, AShotIsNamedInsideTheShotsFolder) {
+    struct Good {
+        const char* line;
+        const char* name;
+    } good[] = {{"shot cart", "cart"}, {"shot cart.png", "cart"}, {"shot \"Store-home_2.big\"", "Store-home_2.big"},
+                {"shot step-", "step-"}, {"shot step-1a", "step-1a"}, {"shot index", "index"}};
+    for (const Good& g : good) {
+        SCOPED_TRACE(g.line);
+        tool::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(tool::parseScenario(g.line, "s.visit", scenario, error)) << error;
+        EXPECT_EQ(scenario.steps[0].kind, ScenarioStep::Kind::Shot);
+        EXPECT_EQ(scenario.steps[0].text, g.name);
+    }
+
+    const std::string rule = "a picture's name is letters, digits, '-', '_' and '.' (at most 100, not starting "
+                             "with '.'), a file in the shots folder";
+    struct Bad {
+        std::string text, error;
+    } bad[] = {
+        {"shot\n", "s.visit:1: shot needs the picture's name, e.g. shot cart"},
+        {"shot \"\"\n", "s.visit:1: shot needs the picture's name, e.g. shot cart"},
+        {"shot ../cart\n", "s.visit:1: shot \"../cart\": " + rule},
+        {"shot /tmp/cart\n", "s.visit:1: shot \"/tmp/cart\": " + rule},
+        {"shot sub/cart\n", "s.visit:1: shot \"sub/cart\": " + rule},
+        {"shot ..\n", "s.visit:1: shot \"..\": " + rule},
+        {"shot .png\n", "s.visit:1: shot \".png\": " + rule},
+        {"shot .hidden\n", "s.visit:1: shot \".hidden\": " + rule},
+        {"shot \"my cart\"\n", "s.visit:1: shot \"my cart\": " + rule},
+        {"shot a\\b\n", "s.visit:1: shot \"a\\b\": " + rule},
+        {"shot ~cart\n", "s.visit:1: shot \"~cart\": " + rule},
+        {"shot " + std::string(101, 'x') + "\n", "s.visit:1: shot \"" + std::string(101, 'x') + "\": " + rule},
+        {"shot step-007\n", "s.visit:1: shot \"step-007\" is the name of a step's own picture"},
+        {"shot cart\ntap Cart\nshot cart.png\n", "s.visit:3: shot \"cart\" is taken by line 1"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        tool::Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(tool::parseScenario(b.text, "s.visit", scenario, error));
+        EXPECT_EQ(error, b.error);
+    }
 }
 
 }  // namespace

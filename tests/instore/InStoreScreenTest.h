@@ -34,7 +34,6 @@ protected:
         AppTest::SetUp();
         dev::Screen::mainScreen().setSize(320, 568);
         for (const char* name : {"Navigation-Icon-Cart-Full-Grey-46-Normal", "Navigation-Icon-Cart-Empty-29-Normal",
-                                 "Header-Icon-Arrow-Up-White-16-Normal", "Header-Icon-Arrow-Down-White-16-Normal",
                                  "Header-Icon-Arrow-Back-White-16-Normal", "Header-Icon-Close-Grey-24-Normal",
                                  "Loader_000.png"})
             ui::Image::registerNamed(name, ui::Size{16, 16});

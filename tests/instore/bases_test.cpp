@@ -130,6 +130,50 @@ std::shared_ptr<InStoreBaseViewController> makeTabRoot() {
     return screen;
 }
 
+// The slide button shows only an arrow: the bundle's own picture, by which a person (and the
+// scenario runner) finds it. Slid down, the button hides with the bar and holds the other arrow.
+TEST_F(BasesTest, TheUpDownButtonShowsItsArrowAndIsFoundByIt) {
+    auto screen = makeTabRoot();
+    nav->pushViewController(screen, false);
+    driver.layout();
+    auto shownBy = [&](const std::string& name) {
+        return driver.findAll<ui::Button>([&](ui::Button& b) {
+            auto image = b.currentImage();
+            return b.currentTitle().empty() && image && image->name() == name;
+        });
+    };
+    auto whitePixels = [](const ui::ImageRef& image) {
+        std::size_t white = 0;
+        const auto& px = image->rgba();
+        for (std::size_t i = 0; i + 3 < px.size(); i += 4)
+            if (px[i] == 255 && px[i + 1] == 255 && px[i + 2] == 255 && px[i + 3] == 255) ++white;
+        return white;
+    };
+    const char* kDown = "Header-Icon-Arrow-Down-White-16-Normal";
+    for (int round = 0; round < 2; ++round) {
+        auto found = shownBy(kDown);
+        ASSERT_EQ(found.size(), 1u) << "round " << round;
+        EXPECT_EQ(found[0], nav->navigationBar()->viewForItem(screen->m_navUpDown));
+        EXPECT_GT(found[0]->frame().width(), 0);
+        ui::ImageRef arrow = found[0]->currentImage();
+        EXPECT_EQ(arrow->size(), (ui::Size{16, 16}));
+        EXPECT_GT(whitePixels(arrow), 40u) << "no white arrow is drawn";
+
+        ASSERT_TRUE(driver.tap(found[0]));
+        advance(0.6);
+        EXPECT_EQ(root->view()->frame().y(), 524);
+        ASSERT_EQ(screen->m_navUpDown->image->name(), "Header-Icon-Arrow-Up-White-16-Normal");
+        EXPECT_EQ(screen->m_navUpDown->image->size(), (ui::Size{16, 16}));
+        EXPECT_GT(whitePixels(screen->m_navUpDown->image), 40u) << "no white arrow is drawn";
+        EXPECT_NE(screen->m_navUpDown->image->rgba(), arrow->rgba());
+
+        // Slid down, the bar is out of sight: slide the root up again without it.
+        screen->navUpDown(*screen->m_navUpDown);
+        advance(0.6);
+        EXPECT_EQ(root->view()->frame().y(), 0);
+    }
+}
+
 TEST_F(BasesTest, TheUpDownButtonSlidesTheRootInThreeStages) {
     // Slid down to its title bar: 568 - (64 - 20).
     root->view()->setFrame({0, 524, 320, 568});
