@@ -76,6 +76,8 @@ void View::setBackgroundColor(ColorRef color) {
 
 void View::layerBoundsDidChange(const Rect& old) {
     setNeedsLayout();
+    // A view with empty bounds is not drawn; once it has a size its waiting display counts again.
+    noteDisplayWaiting();
     Size now = layer_->bounds().size;
     if (now == old.size) return;
     if (autoresizesSubviews_) autoresizeSubviews(old.size);
@@ -190,6 +192,7 @@ void View::insertSubviewAtIndex(const ViewRef& view, std::size_t index) {
     keep->inheritedTintChanged();
     setNeedsLayout();
     keep->setNeedsLayout();
+    keep->noteDisplayWaiting();
 }
 
 void View::insertSubviewBelowSubview(const ViewRef& view, const ViewRef& sibling) {
@@ -336,7 +339,22 @@ ResponderRef View::nextResponder() const {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
+    noteLayoutWaiting();
     ensurePassesInstalled();
+}
+
+// The walk up stops at the first ancestor already marked: every ancestor of a marked view is marked.
+void View::noteLayoutWaiting() {
+    for (View* v = superview_; v && !v->layoutBelow_; v = v->superview_) v->layoutBelow_ = true;
+}
+
+void View::noteDisplayWaiting() {
+    if (!needsDisplay_ && !displayBelow_) return;
+    for (View* v = superview_; v && !v->displayBelow_; v = v->superview_) v->displayBelow_ = true;
+}
+
+bool View::displayWaiting() const {
+    return !isHidden() && ((needsDisplay_ && !bounds().isEmpty()) || displayBelow_);
 }
 
 void View::layoutIfNeeded() {
@@ -380,17 +398,16 @@ void View::layoutSubtree(int depth) {
         layoutSubviews();
         if (controller_) controller_->viewDidLayoutSubviews();
     }
+    if (!layoutBelow_) return;
+    // Branches with nothing waiting are skipped; a view that a later layout marks again keeps
+    // the branch marked for the next round.
     auto subs = subviews_;
     for (auto& s : subs)
-        if (s->superview_ == this) s->layoutSubtree(depth + 1);
+        if (s->superview_ == this && s->layoutWaiting()) s->layoutSubtree(depth + 1);
+    layoutBelow_ = std::any_of(subviews_.begin(), subviews_.end(), [](const ViewRef& s) { return s->layoutWaiting(); });
 }
 
-bool View::subtreeNeedsLayout() const {
-    if (needsLayout_) return true;
-    for (auto& s : subviews_)
-        if (s->subtreeNeedsLayout()) return true;
-    return false;
-}
+bool View::subtreeNeedsLayout() const { return layoutWaiting(); }
 
 void View::addConstraint(const LayoutConstraintRef& c) {
     if (!c) return;
@@ -449,6 +466,7 @@ Size View::systemLayoutSizeFittingSize(Size target) {
 
 void View::setNeedsDisplay() {
     needsDisplay_ = true;
+    noteDisplayWaiting();
     ensurePassesInstalled();
 }
 
@@ -458,9 +476,12 @@ void View::displaySubtree() {
         needsDisplay_ = false;
         drawRect(bounds());
     }
+    if (!displayBelow_) return;
+    // A hidden branch keeps its marks and is marked again when shown (Layer::setHidden).
     auto subs = subviews_;
     for (auto& s : subs)
-        if (s->superview_ == this) s->displaySubtree();
+        if (s->superview_ == this && s->displayWaiting()) s->displaySubtree();
+    displayBelow_ = std::any_of(subviews_.begin(), subviews_.end(), [](const ViewRef& s) { return s->displayWaiting(); });
 }
 
 bool View::endEditing(bool force) {

@@ -5,7 +5,9 @@
 // once and asks for a layout pass. The layout pass (layoutSubviews, which runs the view's layout
 // function when one is set) and the display pass (drawRect for views that need display, are in a
 // window, not hidden and not empty) run at the end of every run-loop turn and on demand
-// (layoutIfNeeded, runPasses).
+// (layoutIfNeeded, runPasses). Both go depth first in subview order, into the branches that hold
+// a view waiting for them: setNeedsLayout and setNeedsDisplay also mark the view's ancestors, so a
+// turn costs what changed, not the size of the tree.
 //
 // Application views subclass View and override the virtual hooks; views are always held by a
 // std::shared_ptr (make them with std::make_shared). Main thread only.
@@ -267,6 +269,12 @@ private:
     void layoutSubtree(int depth);
     bool subtreeNeedsLayout() const;
     void displaySubtree();
+    // Whether the layout or display pass has work in this view or below it.
+    bool layoutWaiting() const { return needsLayout_ || needsUpdateConstraints_ || layoutBelow_; }
+    bool displayWaiting() const;
+    // Let the ancestors know that this view or one below it waits for a pass.
+    void noteLayoutWaiting();
+    void noteDisplayWaiting();
     void inheritedTintChanged();
     AffineTransform transformToSuperview() const;
     AffineTransform transformToAncestor(const View* ancestor) const;
@@ -286,6 +294,10 @@ private:
     bool needsLayout_ = true;
     bool needsUpdateConstraints_ = true;
     bool needsDisplay_ = true;
+    // A descendant waits for layout or display. Set on every ancestor of a waiting view (but above
+    // a hidden one, which is marked again when shown); a pass clears it once the branch is done.
+    bool layoutBelow_ = false;
+    bool displayBelow_ = false;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::vector<GestureRecognizerRef> recognizers_;
     std::vector<LayoutConstraintRef> constraints_;
