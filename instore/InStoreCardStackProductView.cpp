@@ -40,8 +40,8 @@ void InStoreCardStackProductView::initCard() {
     if (auto container = starRatingContainer.lock()) container->addSubview(rating);
 
     const fnd::Value urls = first["itemurl"];
-    if (urls.isArray() && urls.count() > 0) imageUrl = fnd::format("%@", urls[0]);
-    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl);
+    if (urls.isArray() && urls.count() > 0) setImageUrl(fnd::format("%@", urls[0]));
+    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl());
 
     if (auto price = priceLabel.lock()) price->setText(fnd::format("$%@", first["netprice"]));
     if (auto name = productNameLabel.lock()) name->setText(fnd::format("%@", first["productname"]));
