@@ -269,12 +269,29 @@ private:
     void layoutSubtree(int depth);
     bool subtreeNeedsLayout() const;
     void displaySubtree();
+    // What a pass keeps in each view to find the views waiting for it: set on every ancestor of a
+    // waiting view (but above a hidden one, which is marked again when shown), cleared by the pass
+    // once the branch is done.
+    struct PassMarks {
+        bool below = false;             // a descendant waits
+        bool listed = false;            // this view is in its superview's `children`
+        std::vector<View*> children;    // the children that wait or hold a waiting view, in no order
+    };
     // Whether the layout or display pass has work in this view or below it.
-    bool layoutWaiting() const { return needsLayout_ || needsUpdateConstraints_ || layoutBelow_; }
+    bool layoutWaiting() const { return needsLayout_ || needsUpdateConstraints_ || layoutMarks_.below; }
     bool displayWaiting() const;
     // Let the ancestors know that this view or one below it waits for a pass.
-    void noteLayoutWaiting();
+    void noteLayoutWaiting() { noteWaiting(&View::layoutMarks_); }
     void noteDisplayWaiting();
+    void noteWaiting(PassMarks View::*marks);
+    // Takes a child that leaves this view out of the passes' lists.
+    void unlistChild(View& child);
+    // Renumbers the subviews' positions from `from` on.
+    void renumberSubviews(std::size_t from);
+    // Calls visit on the children that wait for the pass, in subview order (a child marked by an
+    // earlier one's pass is still visited when it comes later), then clears what is done.
+    template <class Waiting, class Visit>
+    void visitWaitingChildren(PassMarks View::*marks, Waiting waiting, Visit visit);
     void inheritedTintChanged();
     AffineTransform transformToSuperview() const;
     AffineTransform transformToAncestor(const View* ancestor) const;
@@ -294,10 +311,9 @@ private:
     bool needsLayout_ = true;
     bool needsUpdateConstraints_ = true;
     bool needsDisplay_ = true;
-    // A descendant waits for layout or display. Set on every ancestor of a waiting view (but above
-    // a hidden one, which is marked again when shown); a pass clears it once the branch is done.
-    bool layoutBelow_ = false;
-    bool displayBelow_ = false;
+    PassMarks layoutMarks_;
+    PassMarks displayMarks_;
+    std::size_t indexInSuperview_ = 0;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::vector<GestureRecognizerRef> recognizers_;
     std::vector<LayoutConstraintRef> constraints_;

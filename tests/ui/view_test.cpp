@@ -328,6 +328,27 @@ TEST_F(ViewTest, PassesVisitOnlyTheViewsThatWaitInTreeOrder) {
     v["a11"]->addSubview(loose);
     View::runPasses();
     EXPECT_EQ(log, (std::vector<std::string>{"layout a11", "layout moved", "draw moved"}));
+
+    // A wide row, few of whose views wait: still in subview order, with views marked meanwhile.
+    std::vector<std::shared_ptr<LoggingView>> row;
+    for (int i = 0; i < 40; ++i) {
+        row.push_back(std::make_shared<LoggingView>("r" + std::to_string(i), log));
+        v["b00"]->addSubview(row.back());
+    }
+    View::runPasses();
+    log.clear();
+    row[3]->onLayout = [&] { row[10]->setNeedsLayout(); row[1]->setNeedsLayout(); };
+    row[30]->setNeedsLayout();
+    row[3]->setNeedsLayout();
+    row[20]->setNeedsLayout();
+    row[20]->removeFromSuperview();   // a waiting view that leaves, and is freed
+    row[20].reset();
+    row[25]->setNeedsDisplay();
+    v["b00"]->exchangeSubviewAtIndex(24, 5);   // r25, one place up since r20 left, goes before r10
+    row[25]->setNeedsLayout();
+    View::runPasses();
+    EXPECT_EQ(log, (std::vector<std::string>{"layout b00", "layout r3", "layout r25", "layout r10", "layout r30",
+                                             "draw r25", "layout r1"}));
 }
 
 class TintWatcher : public View {
