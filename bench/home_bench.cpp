@@ -5,7 +5,8 @@
 // address of its own (300 x 300 JPEG) so that every card fetches its own.
 //
 // The cost per card is the time over the number of cards; from 100 to 1,000 it should grow at
-// most 1.5 times.
+// most 1.5 times, in wall-clock time and in the main thread's CPU time (the benchmark runs on the
+// main thread, and its CPU time is that thread's).
 #include "bench/support/DeviceHome.h"
 #include "bench/support/Ratios.h"
 
@@ -200,8 +201,10 @@ int main(int argc, char** argv) {
                                          [cards, withImages](benchmark::State& s) { homeBuild(s, cards, withImages); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-        // 1,000 cards against 100, per card: the time ratio over the ten times as many cards.
-        ratios.push_back({name(1000, withImages), name(100, withImages), 15.0});
+        // 1,000 cards against 100, per card: the time ratio over the ten times as many cards, in
+        // wall-clock time and in the main thread's CPU time (waiting for downloads costs none).
+        for (auto clock : {bench::Ratio::Clock::Real, bench::Ratio::Clock::Cpu})
+            ratios.push_back({name(1000, withImages), name(100, withImages), 1.5, clock, 10.0});
     }
     return bench::runWithRatios(argc, argv, ratios);
 }

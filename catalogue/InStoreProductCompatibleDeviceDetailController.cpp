@@ -56,7 +56,7 @@ ui::CollectionViewCellRef InStoreProductCompatibleDeviceDetailController::collec
                                  : ui::Color::colorWithRed(0.2, 0.2, 0.2, 1));
 
     if (cell->backgroundImage) {
-        cell->backgroundImage->currentImageUrl = url;
+        cell->backgroundImage->setCurrentImageUrl(url);
         WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(url);
     }
     return cell;

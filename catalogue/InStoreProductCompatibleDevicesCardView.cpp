@@ -10,9 +10,9 @@ void InStoreProductCompatibleDevicesCardView::drawRect(const ui::Rect& rect) {
     InStoreCardBase::drawRect(rect);
     if (auto title = titleLabel.lock()) title->setText(cardJson["displaytitle"].stringValue());
     if (!imageIcon) return;
-    imageIcon->currentImageUrl = cardJson["imageurl"].stringValue();
-    if (imageIcon->currentImageUrl.empty()) return;
-    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageIcon->currentImageUrl);
+    imageIcon->setCurrentImageUrl(cardJson["imageurl"].stringValue());
+    if (imageIcon->currentImageUrl().empty()) return;
+    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageIcon->currentImageUrl());
 }
 
 void InStoreProductCompatibleDevicesCardView::cardTouched() {

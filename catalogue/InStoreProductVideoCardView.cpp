@@ -26,10 +26,16 @@ constexpr double kDoneMaxX = 85, kDoneMaxY = 40;
 
 void InStoreProductVideoCardView::setCardDetails() {
     currentCellImageUrl = cardJson["imageurl"].stringValue();
+    awaitedImageUrlChanged();
     if (!currentCellImageUrl.empty())
         WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(currentCellImageUrl);
     linkAway = cardJson["linkaway"][0]["url"].stringValue();
     if (auto label = videoName.lock()) label->setText(linkAway);
+}
+
+std::optional<std::string> InStoreProductVideoCardView::awaitedImageUrl() const {
+    if (currentCellImageUrl.empty()) return std::nullopt;
+    return currentCellImageUrl;
 }
 
 void InStoreProductVideoCardView::returnedNewImage(const fnd::Notification& notification) {

@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class InStoreProductVideoCardView : public InStoreCardBase, public ui::GestureRecognizerDelegate {
@@ -45,6 +46,9 @@ public:
     std::string currentCellImageUrl;
     // The video's address ("linkaway"[0]."url"); its escaped form after the first tap.
     std::string linkAway;
+
+protected:
+    std::optional<std::string> awaitedImageUrl() const override;
 
 private:
     fnd::ObserverTokenRef fullscreenObservation_;

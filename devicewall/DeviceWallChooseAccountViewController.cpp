@@ -118,8 +118,8 @@ ui::CollectionViewCellRef DeviceWallChooseAccountViewController::collectionViewC
     if (auto image = account->image.lock()) {
         // A reused cell must not show the previous line's picture while this one loads.
         image->setImage(nullptr);
-        image->currentImageUrl = a["imageurl"].stringValue();
-        WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(image->currentImageUrl);
+        image->setCurrentImageUrl(a["imageurl"].stringValue());
+        WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(image->currentImageUrl());
     }
     return cell;
 }

@@ -141,7 +141,7 @@ void PriceCollectionViewCell::configureKind(const fnd::Value& device, bool found
     auto image = productImage.lock();
     if (!found) {
         if (image) {
-            image->currentImageUrl = "";
+            image->setCurrentImageUrl("");
             image->setImage(nullptr);
         }
         for (const auto& label : {fullPriceLabel, contractPriceLabel, orvaneTABOPriceLabel, fullPriceStaticLabel,
@@ -177,7 +177,7 @@ void PriceCollectionViewCell::configureKind(const fnd::Value& device, bool found
     if (image) {
         // A reused row must not show the picture of the device it showed before.
         image->setImage(nullptr);
-        image->currentImageUrl = url;
+        image->setCurrentImageUrl(url);
     }
     if (url.size() > 5) WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(url);
 }

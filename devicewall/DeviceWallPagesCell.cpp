@@ -99,8 +99,8 @@ ui::CollectionViewCellRef DeviceWallPagesCell::collectionViewCellForItemAtIndexP
     if (auto name = tile->deviceName.lock()) name->setText(ui::plainTextFromHTML(device->deviceName.stringValue()));
     if (auto picture = tile->image.lock()) {
         picture->setImage(nullptr);
-        picture->currentImageUrl = device->imageUrl.stringValue();
-        WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(picture->currentImageUrl);
+        picture->setCurrentImageUrl(device->imageUrl.stringValue());
+        WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(picture->currentImageUrl());
     }
     tile->productId = device->deviceProductId.stringValue();
     if (auto stars = tile->starRating.lock()) stars->updateStarRating(device->deviceRating.floatValue());

@@ -20,7 +20,7 @@ ui::Rect InStoreDeviceWallStackCover::rectForText(const std::string& text, const
 }
 
 void InStoreDeviceWallStackCover::initCard() {
-    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl);
+    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl());
     const double width = bounds().width();
     const double w = kTextShare * width;
     const ui::Size bound{w, kTextHeightBound};

@@ -1,5 +1,6 @@
 #include "instore/InStoreCardBase.h"
 
+#include "services/ImageArrivalIndex.h"
 #include "services/WebServiceManager.h"
 
 #include "platform/ui/Image.h"
@@ -22,15 +23,20 @@ void show(const std::weak_ptr<ui::Label>& outlet, const fnd::Value& text) {
 
 }  // namespace
 
+InStoreCardBase::~InStoreCardBase() { ImageArrivalIndex::shared().remove(this); }
+
 void InStoreCardBase::awakeFromNib() {
     ui::View::awakeFromNib();
-    std::weak_ptr<InStoreCardBase> weak = weakSelf<InStoreCardBase>();
-    fnd::NotificationCenter::defaultCenter().addObserver(
-        selfAs<InStoreCardBase>(), WebServiceManager::kImageDownloadSuccess, fnd::Value(),
-        [weak](const fnd::Notification& n) {
-            if (auto self = weak.lock()) self->returnedNewImage(n);
-        });
+    ImageArrivalIndex::shared().addReceiver(selfAs<InStoreCardBase>());
+    awaitedImageUrlChanged();
 }
+
+std::optional<std::string> InStoreCardBase::awaitedImageUrl() const {
+    if (!imageUrl_.isString()) return std::nullopt;
+    return imageUrl_.str();
+}
+
+void InStoreCardBase::awaitedImageUrlChanged() { ImageArrivalIndex::shared().setURL(this, awaitedImageUrl()); }
 
 void InStoreCardBase::setCommonCardProperties() {
     cardName = emptyForNull(cardJson["cardname"]);
@@ -38,6 +44,7 @@ void InStoreCardBase::setCommonCardProperties() {
     subtitleText_ = withLineBreaks(emptyForNull(cardJson["displaysubtitle"]));
     descriptionText_ = withLineBreaks(emptyForNull(cardJson["displaydescription"]));
     imageUrl_ = emptyForNull(cardJson["imageurl"]);
+    awaitedImageUrlChanged();
 
     show(titleLabel, titleText_);
     show(subtitleLabel, subtitleText_);

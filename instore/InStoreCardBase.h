@@ -1,8 +1,9 @@
 // The base of the card views loaded from nibs: it takes the card dictionary, shows its title,
 // subtitle and description in the layout's labels and the downloaded "imageurl" in its image view.
 //
-// From awakeFromNib until it is freed the card hears every image arrival and takes the one for its
-// own URL. Subclasses that override awakeFromNib call the base first. Main thread only.
+// From awakeFromNib until it is freed the card hears the image arrivals for its own URL (through
+// the image arrivals' index) and takes the image. Subclasses that override awakeFromNib call the
+// base first. Main thread only.
 #pragma once
 
 #include "instore/InStoreMappedCard.h"
@@ -15,11 +16,13 @@
 #include "platform/foundation/Value.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class InStoreCardBase : public ui::View, public InStoreMappedCard {
 public:
     using ui::View::View;
+    ~InStoreCardBase() override;
 
     void awakeFromNib() override;
     void setCardJson(const fnd::Value& json) override { cardJson = json; }
@@ -40,6 +43,10 @@ public:
 
 protected:
     const fnd::Value& imageUrl() const { return imageUrl_; }
+    // The URL whose arrival returnedNewImage takes (none: no arrival matches): "imageurl". A
+    // subclass that takes another URL overrides it and calls awaitedImageUrlChanged when it changes.
+    virtual std::optional<std::string> awaitedImageUrl() const;
+    void awaitedImageUrlChanged();
 
 private:
     fnd::Value titleText_, subtitleText_, descriptionText_, imageUrl_;

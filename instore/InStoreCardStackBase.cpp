@@ -3,6 +3,7 @@
 #include "devicewall/DeviceWallDevicesViewController.h"
 #include "instore/InStoreViewController.h"
 #include "instore/InStoreVisit.h"
+#include "services/ImageArrivalIndex.h"
 #include "services/Utils.h"
 #include "services/WebServiceManager.h"
 
@@ -22,13 +23,17 @@ std::string InStoreCardStackBase::deviceModel() { return dev::Device::modelIdent
 
 bool InStoreCardStackBase::checkIfIphone4s() { return deviceModel() == kIphone4sModel; }
 
+InStoreCardStackBase::~InStoreCardStackBase() { ImageArrivalIndex::shared().remove(this); }
+
+void InStoreCardStackBase::setImageUrl(std::string url) {
+    imageUrl_ = std::move(url);
+    ImageArrivalIndex::shared().setURL(this, imageUrl_);
+}
+
 void InStoreCardStackBase::initBaseCard() {
-    std::weak_ptr<InStoreCardStackBase> weak = weakSelf<InStoreCardStackBase>();
-    fnd::NotificationCenter::defaultCenter().addObserver(selfAs<InStoreCardStackBase>(),
-                                                         WebServiceManager::kImageDownloadSuccess, fnd::Value(),
-                                                         [weak](const fnd::Notification& n) {
-                                                             if (auto self = weak.lock()) self->returnedNewImage(n);
-                                                         });
+    ImageArrivalIndex& index = ImageArrivalIndex::shared();
+    index.addReceiver(selfAs<InStoreCardStackBase>());
+    index.setURL(this, imageUrl_);
     auto parent = parentView.lock();
     if (isIphone4s) {
         if (auto image = imageView.lock()) {
@@ -51,7 +56,7 @@ void InStoreCardStackBase::initBaseCard() {
 void InStoreCardStackBase::returnedNewImage(const fnd::Notification& notification) {
     // A failed download names no URL, so it matches no card. The image arrives decoded already.
     fnd::Value url = notification.object["imageURL"];
-    if (!url.isString() || url.str() != imageUrl) return;
+    if (!url.isString() || url.str() != imageUrl_) return;
     if (auto view = imageView.lock()) view->setImage(notification.object["image"].objectAs<ui::Image>());
 }
 

@@ -3,8 +3,9 @@
 // and the default handlers of the device-list request.
 //
 // The stack loads a card from its nib and then calls, in order: parentView, cardJson and imageUrl
-// are set, initBaseCard, initCard. From initBaseCard until the card is freed it hears every image
-// arrival and shows the one for its imageUrl. Main thread only.
+// are set, initBaseCard, initCard. From initBaseCard until the card is freed it hears the image
+// arrivals for its imageUrl (through the image arrivals' index) and shows the image. Main thread
+// only.
 #pragma once
 
 #include "services/CustomActivityIndicatorView.h"
@@ -30,6 +31,7 @@ public:
     static constexpr const char* kDefaultFailureMessage = "Unable to process. Please try later.";
 
     using ui::View::View;
+    ~InStoreCardStackBase() override;
 
     // Tells whether the card runs on the iPhone 4S.
     void awakeFromNib() override;
@@ -57,7 +59,8 @@ public:
     std::weak_ptr<ui::LayoutConstraint> imageHeightConstraint;
     fnd::Value cardJson;
     std::weak_ptr<ui::ImageView> imageView;
-    std::string imageUrl;
+    const std::string& imageUrl() const { return imageUrl_; }
+    void setImageUrl(std::string url);
     // The card's bottom strip: a touch on it drives the stack's swipe.
     std::weak_ptr<ui::View> bottomView;
     // The stack's container the card sits in.
@@ -69,5 +72,8 @@ public:
 
 protected:
     ui::AlertViewRef alert;
+
+private:
+    std::string imageUrl_;
 };
 using InStoreCardStackBaseRef = std::shared_ptr<InStoreCardStackBase>;

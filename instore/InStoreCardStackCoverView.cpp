@@ -18,7 +18,7 @@ ui::Rect InStoreCardStackCoverView::rectForText(const std::string& text, const u
 
 void InStoreCardStackCoverView::drawRect(const ui::Rect& rect) {
     InStoreCardStackBase::drawRect(rect);
-    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl);
+    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl());
 
     for (const fnd::Value& zone : gInStoreZones.elements()) {
         if (zone["type"].intValue() != gInStoreBeaconType) continue;

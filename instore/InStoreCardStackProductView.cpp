@@ -40,8 +40,8 @@ void InStoreCardStackProductView::initCard() {
     if (auto container = starRatingContainer.lock()) container->addSubview(rating);
 
     const fnd::Value urls = first["itemurl"];
-    if (urls.isArray() && urls.count() > 0) imageUrl = fnd::format("%@", urls[0]);
-    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl);
+    if (urls.isArray() && urls.count() > 0) setImageUrl(fnd::format("%@", urls[0]));
+    WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(imageUrl());
 
     // A missing or null value shows as empty text, and a card without a SKU looks nothing up.
     const std::string netprice = first["netprice"].stringValue();

@@ -49,7 +49,7 @@ void InStoreExploreZoneViewController::viewDidLoad() {
     setText(notInZoneSubtitle, notInZone["displaysubtitle"].stringValue());
     setText(notInZoneDescription, notInZone["displaydescription"].stringValue());
     notInZoneImageUrl = notInZone["imageurl"].stringValue();
-    if (auto image = notInZoneImageView.lock()) image->currentImageUrl = notInZoneImageUrl;
+    if (auto image = notInZoneImageView.lock()) image->setCurrentImageUrl(notInZoneImageUrl);
     WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(notInZoneImageUrl);
 
     serverRequests_.clear();

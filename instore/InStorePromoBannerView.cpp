@@ -2,6 +2,7 @@
 
 #include "instore/InStorePagedCards.h"
 #include "services/Utils.h"
+#include "services/ImageArrivalIndex.h"
 #include "services/WebServiceManager.h"
 
 #include "platform/foundation/Text.h"
@@ -30,13 +31,12 @@ void setConstant(const std::weak_ptr<ui::LayoutConstraint>& outlet, double const
 
 }  // namespace
 
+InStorePromoBannerView::~InStorePromoBannerView() { ImageArrivalIndex::shared().remove(this); }
+
 void InStorePromoBannerView::initView() {
-    std::weak_ptr<InStorePromoBannerView> weak = weakSelf<InStorePromoBannerView>();
-    fnd::NotificationCenter::defaultCenter().addObserver(
-        selfAs<InStorePromoBannerView>(), WebServiceManager::kImageDownloadSuccess, fnd::Value(),
-        [weak](const fnd::Notification& n) {
-            if (auto self = weak.lock()) self->returnedNewImage(n);
-        });
+    ImageArrivalIndex& index = ImageArrivalIndex::shared();
+    index.addReceiver(selfAs<InStorePromoBannerView>());
+    index.setURL(this, currentCellImageUrl);
     baseUiSize = 320;
 }
 
@@ -115,6 +115,7 @@ ui::CollectionViewCellRef InStorePromoBannerView::collectionViewCellForItemAtInd
 
     currentCellImageView = cell->backgroundImage;
     currentCellImageUrl = page["imageurl"].str();
+    ImageArrivalIndex::shared().setURL(this, currentCellImageUrl);
     WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(currentCellImageUrl);
     return cell;
 }

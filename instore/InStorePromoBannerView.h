@@ -54,6 +54,7 @@ public:
     static constexpr const char* kCellIdentifier = "cell";
 
     using ui::View::View;
+    ~InStorePromoBannerView() override;
 
     void setCardJson(const fnd::Value& json) override { cardJson = json; }
     // Starts hearing image arrivals.

@@ -5,6 +5,7 @@
 #include "instore/InStoreVisit.h"
 #include "instore/PromotionProtectionController.h"
 #include "services/Utils.h"
+#include "services/ImageArrivalIndex.h"
 #include "services/WebServiceManager.h"
 
 #include "platform/ui/Font.h"
@@ -89,13 +90,12 @@ void InStorePromotionsCardsCell::makeServerCallToGetPoductDetails(const std::str
     productLookup->makeServerCallToGetPoductDetails(code, producutType);
 }
 
+InStorePromotionsCardsView::~InStorePromotionsCardsView() { ImageArrivalIndex::shared().remove(this); }
+
 void InStorePromotionsCardsView::initPromotions() {
-    std::weak_ptr<InStorePromotionsCardsView> weak = weakSelf<InStorePromotionsCardsView>();
-    fnd::NotificationCenter::defaultCenter().addObserver(
-        selfAs<InStorePromotionsCardsView>(), WebServiceManager::kImageDownloadSuccess, fnd::Value(),
-        [weak](const fnd::Notification& n) {
-            if (auto self = weak.lock()) self->returnedNewImage(n);
-        });
+    ImageArrivalIndex& index = ImageArrivalIndex::shared();
+    index.addReceiver(selfAs<InStorePromotionsCardsView>());
+    index.setURL(this, currentCellImageUrl);
     uiBaseSize = 320;
     Utils::changeFontSizeFromScreenPercentage(titleLabel.lock(), uiBaseSize);
 }
@@ -163,6 +163,7 @@ ui::CollectionViewCellRef InStorePromotionsCardsView::collectionViewCellForItemA
     if (auto background = cell->backgroundImage.lock()) background->setImage(nullptr);
     currentCellImageView = cell->backgroundImage;
     currentCellImageUrl = page["imageurl"].str();
+    ImageArrivalIndex::shared().setURL(this, currentCellImageUrl);
     WebServiceManager::sharedWebServiceManager().downloadImageWithURLString(currentCellImageUrl);
     return cell;
 }

@@ -68,6 +68,7 @@ public:
     static constexpr const char* kCellIdentifier = "cell";
 
     using ui::View::View;
+    ~InStorePromotionsCardsView() override;
 
     void setCardJson(const fnd::Value& json) override { cardJson = json; }
     // Starts hearing image arrivals and scales the heading's font.

@@ -57,7 +57,7 @@ InStoreCardStackBaseRef cardStackView::addCardContent(const ui::ViewRef& card, c
     if (!content || !card) return nullptr;
     content->parentView = card;
     content->cardJson = json;
-    content->imageUrl = coverImageUrl;
+    content->setImageUrl(coverImageUrl);
     content->initBaseCard();
     content->initCard();
     card->addSubview(content);

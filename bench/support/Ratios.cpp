@@ -9,7 +9,8 @@ namespace bench {
 
 namespace {
 
-// The console reporter that also keeps each benchmark's time per iteration, in nanoseconds.
+// The console reporter that also keeps each benchmark's real and CPU time per iteration, in
+// nanoseconds.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -17,19 +18,23 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
             const std::string& name = run.run_name.function_name;
-            const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            const double iterations = static_cast<double>(run.iterations);
+            const Times single{run.real_accumulated_time * 1e9 / iterations, run.cpu_accumulated_time * 1e9 / iterations};
             if (run.aggregate_name == "median")
-                medians_[name] = run.GetAdjustedRealTime() * nanosecondsPer(run.time_unit);
+                medians_[name] = {run.GetAdjustedRealTime() * nanosecondsPer(run.time_unit),
+                                  run.GetAdjustedCPUTime() * nanosecondsPer(run.time_unit)};
             else if (run.aggregate_name.empty())
-                singles_[name] = ns;
+                singles_[name] = single;
         }
     }
 
     // Median when there were repetitions, else the last single run; negative when it did not run.
-    double nanoseconds(const std::string& name) const {
-        if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-        if (auto it = singles_.find(name); it != singles_.end()) return it->second;
-        return -1;
+    double nanoseconds(const std::string& name, Ratio::Clock clock) const {
+        const Times* t = nullptr;
+        if (auto it = medians_.find(name); it != medians_.end()) t = &it->second;
+        else if (auto it = singles_.find(name); it != singles_.end()) t = &it->second;
+        if (!t) return -1;
+        return clock == Ratio::Clock::Cpu ? t->cpu : t->real;
     }
 
 private:
@@ -43,8 +48,11 @@ private:
         return 1;
     }
 
-    std::map<std::string, double> medians_;
-    std::map<std::string, double> singles_;
+    struct Times {
+        double real = 0, cpu = 0;
+    };
+    std::map<std::string, Times> medians_;
+    std::map<std::string, Times> singles_;
 };
 
 }  // namespace
@@ -58,16 +66,18 @@ int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
 
     bool header = false;
     for (const Ratio& r : ratios) {
-        const double subject = reporter.nanoseconds(r.subject);
-        const double floor = reporter.nanoseconds(r.floor);
+        const double subject = reporter.nanoseconds(r.subject, r.clock);
+        const double floor = reporter.nanoseconds(r.floor, r.clock);
         if (subject <= 0 || floor <= 0) continue;
         if (!header) {
-            std::printf("\nRatios (median real time of the subject over its floor's)\n");
+            std::printf("\nRatios (median time of the subject over its floor's; real time unless marked CPU)\n");
             header = true;
         }
-        const double ratio = subject / floor;
-        std::printf("  %s / %s\n      %.1f us / %.1f us = %.3f", r.subject.c_str(), r.floor.c_str(), subject / 1e3,
-                    floor / 1e3, ratio);
+        const double ratio = subject / floor / r.per;
+        std::printf("  %s / %s%s\n      %.1f us / %.1f us", r.subject.c_str(), r.floor.c_str(),
+                    r.clock == Ratio::Clock::Cpu ? "  (CPU time of the main thread)" : "", subject / 1e3, floor / 1e3);
+        if (r.per != 1) std::printf(" / %g", r.per);
+        std::printf(" = %.3f", ratio);
         if (r.target > 0)
             std::printf("  target <= %.2f  %s\n", r.target, ratio <= r.target ? "met" : "MISSED");
         else

@@ -284,13 +284,15 @@ void Engine::State::finish(TransferId id, fnd::ErrorRef error) {
     if (it == transfers.end()) return;
     std::unique_ptr<Transfer> t = std::move(it->second);
     transfers.erase(it);
-    t->releaseHandle(multi);
-    detail::transferEnded();
+    // The completion goes first: it hands the answer to its thread, which need not wait for the
+    // handle's clean-up here.
     try {
         if (t->cb.done) t->cb.done(std::move(error));
     } catch (...) {
         // A throwing completion must not take the network thread down.
     }
+    t->releaseHandle(multi);
+    detail::transferEnded();
 }
 
 void Engine::State::finishHop(Transfer& t, CURLcode rc) {

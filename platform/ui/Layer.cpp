@@ -65,6 +65,13 @@ void Layer::setBounds(const Rect& r) {
     if (owner_ && !(old == r)) owner_->layerBoundsDidChange(old);
 }
 
+// A view shown again may hold display work that the display pass skipped while it was hidden.
+void Layer::setHidden(bool h) {
+    const bool shown = hidden_ && !h;
+    hidden_ = h;
+    if (shown && owner_) owner_->noteDisplayWaiting();
+}
+
 void Layer::setPosition(Point p) { position_ = p; }
 void Layer::setAnchorPoint(Point p) { anchor_ = p; }
 void Layer::setAffineTransform(const AffineTransform& t) { transform_ = t; }

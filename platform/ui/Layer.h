@@ -92,7 +92,7 @@ public:
     float opacity() const { return opacity_; }
     void setOpacity(float o) { opacity_ = o; }
     bool isHidden() const { return hidden_; }
-    void setHidden(bool h) { hidden_ = h; }
+    void setHidden(bool h);
     ImageRef contents() const { return contents_; }
     void setContents(ImageRef image) { contents_ = std::move(image); }
     LayerRef mask() const { return mask_; }

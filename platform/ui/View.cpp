@@ -36,7 +36,10 @@ void View::init(const Rect& frame) {
 }
 
 View::~View() {
-    for (auto& s : subviews_) s->superview_ = nullptr;
+    for (auto& s : subviews_) {
+        s->superview_ = nullptr;
+        s->layoutMarks_.listed = s->displayMarks_.listed = false;
+    }
     for (auto& g : recognizers_) g->view_ = nullptr;
     if (layer_) layer_->owner_ = nullptr;
 }
@@ -76,6 +79,8 @@ void View::setBackgroundColor(ColorRef color) {
 
 void View::layerBoundsDidChange(const Rect& old) {
     setNeedsLayout();
+    // A view with empty bounds is not drawn; once it has a size its waiting display counts again.
+    noteDisplayWaiting();
     Size now = layer_->bounds().size;
     if (now == old.size) return;
     if (autoresizesSubviews_) autoresizeSubviews(old.size);
@@ -169,7 +174,9 @@ void View::insertSubviewAtIndex(const ViewRef& view, std::size_t index) {
         std::size_t from = static_cast<std::size_t>(it - subviews_.begin());
         subviews_.erase(it);
         if (from < index) --index;
-        subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), keep);
+        index = std::min(index, subviews_.size());
+        subviews_.insert(subviews_.begin() + static_cast<long>(index), keep);
+        renumberSubviews(std::min(from, index));
         return;
     }
     Window* oldWindow = keep->windowPtr();
@@ -178,11 +185,16 @@ void View::insertSubviewAtIndex(const ViewRef& view, std::size_t index) {
     if (oldWindow != newWindow) keep->moveSubtreeToWindow(oldWindow, newWindow, true);
     if (View* old = keep->superview_) {
         old->willRemoveSubview(*keep);
-        old->subviews_.erase(std::find(old->subviews_.begin(), old->subviews_.end(), keep));
+        auto at = std::find(old->subviews_.begin(), old->subviews_.end(), keep);
+        const std::size_t from = static_cast<std::size_t>(at - old->subviews_.begin());
+        old->subviews_.erase(at);
+        old->renumberSubviews(from);
+        old->unlistChild(*keep);
         old->setNeedsLayout();
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<long>(index), keep);
+    renumberSubviews(index);
     keep->superview_ = this;
     if (oldWindow != newWindow) keep->moveSubtreeToWindow(oldWindow, newWindow, false);
     keep->didMoveToSuperview();
@@ -190,6 +202,7 @@ void View::insertSubviewAtIndex(const ViewRef& view, std::size_t index) {
     keep->inheritedTintChanged();
     setNeedsLayout();
     keep->setNeedsLayout();
+    keep->noteDisplayWaiting();
 }
 
 void View::insertSubviewBelowSubview(const ViewRef& view, const ViewRef& sibling) {
@@ -214,7 +227,12 @@ void View::removeFromSuperview() {
     if (oldWindow) moveSubtreeToWindow(oldWindow, nullptr, true);
     auto it = std::find_if(sup->subviews_.begin(), sup->subviews_.end(),
                            [this](const ViewRef& v) { return v.get() == this; });
-    if (it != sup->subviews_.end()) sup->subviews_.erase(it);
+    if (it != sup->subviews_.end()) {
+        const std::size_t from = static_cast<std::size_t>(it - sup->subviews_.begin());
+        sup->subviews_.erase(it);
+        sup->renumberSubviews(from);
+    }
+    sup->unlistChild(*this);
     superview_ = nullptr;
     if (oldWindow) moveSubtreeToWindow(oldWindow, nullptr, false);
     didMoveToSuperview();
@@ -226,8 +244,10 @@ void View::bringSubviewToFront(const ViewRef& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     ViewRef keep = *it;
+    const std::size_t from = static_cast<std::size_t>(it - subviews_.begin());
     subviews_.erase(it);
     subviews_.push_back(keep);
+    renumberSubviews(from);
 }
 
 void View::sendSubviewToBack(const ViewRef& view) {
@@ -236,10 +256,27 @@ void View::sendSubviewToBack(const ViewRef& view) {
     ViewRef keep = *it;
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), keep);
+    renumberSubviews(0);
 }
 
 void View::exchangeSubviewAtIndex(std::size_t i, std::size_t j) {
-    if (i < subviews_.size() && j < subviews_.size()) std::swap(subviews_[i], subviews_[j]);
+    if (i >= subviews_.size() || j >= subviews_.size()) return;
+    std::swap(subviews_[i], subviews_[j]);
+    subviews_[i]->indexInSuperview_ = i;
+    subviews_[j]->indexInSuperview_ = j;
+}
+
+void View::renumberSubviews(std::size_t from) {
+    for (std::size_t i = from; i < subviews_.size(); ++i) subviews_[i]->indexInSuperview_ = i;
+}
+
+void View::unlistChild(View& child) {
+    for (PassMarks View::*m : {&View::layoutMarks_, &View::displayMarks_}) {
+        if (!(child.*m).listed) continue;
+        auto& list = (this->*m).children;
+        list.erase(std::remove(list.begin(), list.end(), &child), list.end());
+        (child.*m).listed = false;
+    }
 }
 
 bool View::isDescendantOfView(const View* view) const {
@@ -336,7 +373,77 @@ ResponderRef View::nextResponder() const {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
+    noteLayoutWaiting();
     ensurePassesInstalled();
+}
+
+// The walk up stops at the first ancestor already marked: every ancestor of a marked view is marked.
+void View::noteWaiting(PassMarks View::*marks) {
+    for (View* v = this; View* up = v->superview_; v = up) {
+        if (!(v->*marks).listed) {
+            (up->*marks).children.push_back(v);
+            (v->*marks).listed = true;
+        }
+        if ((up->*marks).below) break;
+        (up->*marks).below = true;
+    }
+}
+
+void View::noteDisplayWaiting() {
+    if (needsDisplay_ || displayMarks_.below) noteWaiting(&View::displayMarks_);
+}
+
+bool View::displayWaiting() const {
+    return !isHidden() && ((needsDisplay_ && !bounds().isEmpty()) || displayMarks_.below);
+}
+
+template <class Waiting, class Visit>
+void View::visitWaitingChildren(PassMarks View::*marks, Waiting waiting, Visit visit) {
+    std::vector<View*>& listed = (this->*marks).children;
+    if (listed.size() * 4 >= subviews_.size()) {
+        // Most children wait: walk them all, and list again any that still wait.
+        auto subs = subviews_;
+        for (auto& s : subs)
+            if (s->superview_ == this && waiting(*s)) visit(*s);
+        for (auto& s : subviews_)
+            if (!(s.get()->*marks).listed && waiting(*s)) {
+                listed.push_back(s.get());
+                (s.get()->*marks).listed = true;
+            }
+    } else {
+        // A few wait: take them by position; one marked meanwhile joins if it comes later.
+        std::size_t next = 0;
+        std::vector<ViewRef> order;
+        auto collect = [&] {
+            order.clear();
+            for (View* c : listed)
+                if (c->indexInSuperview_ >= next) order.push_back(c->selfAs<View>());
+            std::sort(order.begin(), order.end(), [](const ViewRef& a, const ViewRef& b) {
+                return a->indexInSuperview_ < b->indexInSuperview_;
+            });
+        };
+        collect();
+        std::size_t seen = listed.size();
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            View& c = *order[i];
+            if (c.superview_ != this || c.indexInSuperview_ < next || !waiting(c)) continue;
+            next = c.indexInSuperview_ + 1;
+            visit(c);
+            if (listed.size() != seen) {
+                seen = listed.size();
+                collect();
+                i = static_cast<std::size_t>(-1);
+            }
+        }
+    }
+    listed.erase(std::remove_if(listed.begin(), listed.end(),
+                                [&](View* c) {
+                                    if (c->superview_ == this && waiting(*c)) return false;
+                                    (c->*marks).listed = false;
+                                    return true;
+                                }),
+                 listed.end());
+    (this->*marks).below = !listed.empty();
 }
 
 void View::layoutIfNeeded() {
@@ -380,17 +487,15 @@ void View::layoutSubtree(int depth) {
         layoutSubviews();
         if (controller_) controller_->viewDidLayoutSubviews();
     }
-    auto subs = subviews_;
-    for (auto& s : subs)
-        if (s->superview_ == this) s->layoutSubtree(depth + 1);
+    if (!layoutMarks_.below) return;
+    // Branches with nothing waiting are skipped; a view that a later layout marks again keeps
+    // the branch marked for the next round.
+    visitWaitingChildren(
+        &View::layoutMarks_, [](const View& v) { return v.layoutWaiting(); },
+        [depth](View& v) { v.layoutSubtree(depth + 1); });
 }
 
-bool View::subtreeNeedsLayout() const {
-    if (needsLayout_) return true;
-    for (auto& s : subviews_)
-        if (s->subtreeNeedsLayout()) return true;
-    return false;
-}
+bool View::subtreeNeedsLayout() const { return layoutWaiting(); }
 
 void View::addConstraint(const LayoutConstraintRef& c) {
     if (!c) return;
@@ -449,6 +554,7 @@ Size View::systemLayoutSizeFittingSize(Size target) {
 
 void View::setNeedsDisplay() {
     needsDisplay_ = true;
+    noteDisplayWaiting();
     ensurePassesInstalled();
 }
 
@@ -458,9 +564,10 @@ void View::displaySubtree() {
         needsDisplay_ = false;
         displaySelf();
     }
-    auto subs = subviews_;
-    for (auto& s : subs)
-        if (s->superview_ == this) s->displaySubtree();
+    if (!displayMarks_.below) return;
+    // A hidden branch keeps its marks and is marked again when shown (Layer::setHidden).
+    visitWaitingChildren(
+        &View::displayMarks_, [](const View& v) { return v.displayWaiting(); }, [](View& v) { v.displaySubtree(); });
 }
 
 // drawRect draws into a context of its own; what it drew is kept until the view draws again.

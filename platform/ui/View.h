@@ -5,7 +5,9 @@
 // once and asks for a layout pass. The layout pass (layoutSubviews, which runs the view's layout
 // function when one is set) and the display pass (drawRect for views that need display, are in a
 // window, not hidden and not empty) run at the end of every run-loop turn and on demand
-// (layoutIfNeeded, runPasses).
+// (layoutIfNeeded, runPasses). Both go depth first in subview order, into the branches that hold
+// a view waiting for them: setNeedsLayout and setNeedsDisplay also mark the view's ancestors, so a
+// turn costs what changed, not the size of the tree.
 //
 // Application views subclass View and override the virtual hooks; views are always held by a
 // std::shared_ptr (make them with std::make_shared). Main thread only.
@@ -272,6 +274,29 @@ private:
     bool subtreeNeedsLayout() const;
     void displaySubtree();
     void displaySelf();
+    // What a pass keeps in each view to find the views waiting for it: set on every ancestor of a
+    // waiting view (but above a hidden one, which is marked again when shown), cleared by the pass
+    // once the branch is done.
+    struct PassMarks {
+        bool below = false;             // a descendant waits
+        bool listed = false;            // this view is in its superview's `children`
+        std::vector<View*> children;    // the children that wait or hold a waiting view, in no order
+    };
+    // Whether the layout or display pass has work in this view or below it.
+    bool layoutWaiting() const { return needsLayout_ || needsUpdateConstraints_ || layoutMarks_.below; }
+    bool displayWaiting() const;
+    // Let the ancestors know that this view or one below it waits for a pass.
+    void noteLayoutWaiting() { noteWaiting(&View::layoutMarks_); }
+    void noteDisplayWaiting();
+    void noteWaiting(PassMarks View::*marks);
+    // Takes a child that leaves this view out of the passes' lists.
+    void unlistChild(View& child);
+    // Renumbers the subviews' positions from `from` on.
+    void renumberSubviews(std::size_t from);
+    // Calls visit on the children that wait for the pass, in subview order (a child marked by an
+    // earlier one's pass is still visited when it comes later), then clears what is done.
+    template <class Waiting, class Visit>
+    void visitWaitingChildren(PassMarks View::*marks, Waiting waiting, Visit visit);
     void inheritedTintChanged();
     AffineTransform transformToSuperview() const;
     AffineTransform transformToAncestor(const View* ancestor) const;
@@ -291,6 +316,9 @@ private:
     bool needsLayout_ = true;
     bool needsUpdateConstraints_ = true;
     bool needsDisplay_ = true;
+    PassMarks layoutMarks_;
+    PassMarks displayMarks_;
+    std::size_t indexInSuperview_ = 0;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::vector<GestureRecognizerRef> recognizers_;
     std::vector<LayoutConstraintRef> constraints_;

@@ -60,7 +60,7 @@ TEST_F(CompatibleDevicesTest, TheCardShowsItsTitleAndIconAndIsSizedFromItsDesign
     EXPECT_EQ(card->superview()->frame().size, (ui::Size{375, 70.3125}));
     EXPECT_EQ(card->titleLabel.lock()->text(), "Works with");
     ASSERT_TRUE(runUntil([&] { return card->imageIcon->image() != nullptr; }));
-    EXPECT_EQ(card->imageIcon->currentImageUrl, host.url("/icon.png"));
+    EXPECT_EQ(card->imageIcon->currentImageUrl(), host.url("/icon.png"));
     EXPECT_EQ(card->compatibleDevicesCollectionView.lock()->numberOfItemsInSection(0), 0);
 }
 
@@ -93,7 +93,7 @@ TEST_F(CompatibleDevicesTest, TheListCountsTheDevicesAndMarksTheProductsOwnSku) 
         EXPECT_EQ(cells[i]->titleButton->titleForState(ui::ControlStateBits::Normal), expected[i].caption);
         EXPECT_EQ(cells[i]->titleButton->attributedTitleForState(ui::ControlStateBits::Normal)->string(),
                   expected[i].caption);
-        EXPECT_EQ(cells[i]->backgroundImage->currentImageUrl, expected[i].url);
+        EXPECT_EQ(cells[i]->backgroundImage->currentImageUrl(), expected[i].url);
         auto mark = cells[i]->titleButton->imageForState(ui::ControlStateBits::Normal);
         EXPECT_EQ(mark ? mark->name() : "", expected[i].marked ? "Product-Icon-32-Compatible.png" : "");
         EXPECT_TRUE(cells[i]->tintColor()->isEqual(*(expected[i].marked ? ui::Color::colorWithRed(0.29, 0.604, 0.302, 1)

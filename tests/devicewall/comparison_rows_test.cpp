@@ -229,7 +229,7 @@ TEST_F(ComparisonRowsTest, PriceTexts) {
     }
     cell->configure(device(R"({"status": "gone"})"), 0, {});
     EXPECT_EQ(cell->fullPriceLabel.lock()->text(), "");
-    EXPECT_EQ(cell->productImage.lock()->currentImageUrl, "");
+    EXPECT_EQ(cell->productImage.lock()->currentImageUrl(), "");
 }
 
 TEST_F(ComparisonRowsTest, RatingShowsNumberAndStars) {

@@ -34,7 +34,7 @@ protected:
         made->imageView = image;
         made->bottomView = strip;
         made->parentView = parent;
-        made->imageUrl = url;
+        made->setImageUrl(url);
         made->awakeFromNib();
         made->initBaseCard();
         parents.push_back(parent);

@@ -149,13 +149,13 @@ TEST_F(ProductCardTest, TheCardShowsTheFirstSkusPictureNameAndPrice) {
     it["skus"].append(fnd::Value::dictionary({{"sku", "OTHER"}, {"productname", "Not shown"}}));
     auto card = front(it);
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->imageUrl, "Phone-Front");
+    EXPECT_EQ(card->imageUrl(), "Phone-Front");
     EXPECT_EQ(card->priceLabel.lock()->text(), "$99.99");
     EXPECT_EQ(card->productNameLabel.lock()->text(), "Item 0");
     EXPECT_EQ(card->sku, "S0");
 
     // Without pictures of its own the card shows the zone's cover picture.
-    EXPECT_EQ(front(item(0))->imageUrl, "Explore-Cover-Phones");
+    EXPECT_EQ(front(item(0))->imageUrl(), "Explore-Cover-Phones");
 }
 
 TEST_F(ProductCardTest, AnItemWithoutSkusKeepsAnEmptyCardThatAsksForNothing) {

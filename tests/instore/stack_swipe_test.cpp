@@ -263,7 +263,7 @@ TEST_F(StackTest, ADeviceWallStackShowsOnlyItsCover) {
     auto cover = stack->cardContentViews().front();
     ASSERT_TRUE(cover);
     EXPECT_TRUE(cover->cardJson.sameAs(json));
-    EXPECT_EQ(cover->imageUrl, "Explore-Cover-Wall");
+    EXPECT_EQ(cover->imageUrl(), "Explore-Cover-Wall");
     EXPECT_EQ(cover->parentView.lock(), stack->cards().front());
     EXPECT_TRUE(cover->clipsToBounds());
 

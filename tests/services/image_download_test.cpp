@@ -1,6 +1,7 @@
 // Image download: the fetch queue's limit, the disk cache, the session cookie's reach, the
 // broadcast that web image views filter, and the per-row downloader.
 #include "services/IconDownloader.h"
+#include "services/ImageArrivalIndex.h"
 #include "services/InStoreGlobals.h"
 #include "services/InStoreWebImageView.h"
 #include "services/WebServiceManager.h"
@@ -227,7 +228,7 @@ TEST_F(ImageDownloadTest, AWebImageViewTakesOnlyTheImageOfItsOwnURL) {
     auto makeView = [](const std::string& url) {
         auto view = std::make_shared<InStoreWebImageView>(ui::Rect(0, 0, 50, 50));
         view->awakeFromNib();
-        view->currentImageUrl = url;
+        view->setCurrentImageUrl(url);
         return view;
     };
     const std::string a = host.url("a.png"), b = host.url("b.png");
@@ -251,6 +252,52 @@ TEST_F(ImageDownloadTest, AWebImageViewTakesOnlyTheImageOfItsOwnURL) {
     EXPECT_NE(other->image(), first->image());
     EXPECT_EQ(colourOf(first->image()), kRed);
     EXPECT_EQ(colourOf(other->image()), kGreen);
+}
+
+TEST_F(ImageDownloadTest, ArrivalsReachTheViewsOfTheirURLAndEveryOtherObserverInOrder) {
+    host.reply("GET", "/held.png", Reply::neverAnswers());
+    host.addImage("/b.png", ImageHost::Format::Png, 2, 2, kGreen);
+    const std::string held = host.url("held.png"), b = host.url("b.png");
+    std::vector<std::string> heard;
+    auto& centre = fnd::NotificationCenter::defaultCenter();
+    auto before = centre.addObserver(WebServiceManager::kImageDownloadSuccess,
+                                     [&](const fnd::Notification& n) { heard.push_back("before " + n.object["imageURL"].str()); });
+    auto view = std::make_shared<InStoreWebImageView>(ui::Rect(0, 0, 50, 50));
+    view->awakeFromNib();
+    view->setCurrentImageUrl(held);
+    auto after = centre.addObserver(WebServiceManager::kImageDownloadSuccess,
+                                    [&](const fnd::Notification& n) { heard.push_back("after " + n.object["imageURL"].str()); });
+    ImageArrivalIndex& index = ImageArrivalIndex::shared();
+    EXPECT_EQ(index.countWaitingFor(held), 1u);
+
+    // The view moves on while its first image is on the way: that image is not shown.
+    manager().downloadImageWithURLString(held);
+    ASSERT_TRUE(host.waitForHeld(1));
+    view->setCurrentImageUrl(b);
+    EXPECT_EQ(index.countWaitingFor(held), 0u);
+    ASSERT_TRUE(host.answerHeld(0, Reply::bytes(ImageHost::png(2, 2, kRed), "image/png")));
+    waitForNotification(WebServiceManager::kImageDownloadSuccess);
+    EXPECT_FALSE(view->image());
+    download(b);
+    EXPECT_EQ(colourOf(view->image()), kGreen);
+    EXPECT_EQ(heard, (std::vector<std::string>{"before " + held, "after " + held, "before " + b, "after " + b}));
+
+    // A flood for URLs nobody shows changes nothing and leaves nothing behind.
+    for (int i = 0; i < 50; ++i)
+        centre.post(WebServiceManager::kImageDownloadSuccess,
+                    fnd::Value::dictionary({{"image", view->image()}, {"imageURL", host.url("nobody/" + std::to_string(i))}}));
+    EXPECT_EQ(heard.size(), 104u);
+    EXPECT_EQ(colourOf(view->image()), kGreen);
+
+    // The index keeps no view alive, and a freed view leaves it.
+    const std::size_t receivers = index.count();
+    std::weak_ptr<InStoreWebImageView> gone = view;
+    view.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(index.count(), receivers - 1);
+    EXPECT_EQ(index.countWaitingFor(b), 0u);
+    manager().downloadImageWithURLString(b);
+    EXPECT_TRUE(runUntil([&] { return heard.size() == 106u; }));
 }
 
 TEST_F(ImageDownloadTest, TheRowDownloaderReportsFinishedTransfersOnly) {

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +242,113 @@ TEST_F(ViewTest, TheDisplayPassDrawsVisibleViewsInShownWindowsOnce) {
     View::runPasses();
     EXPECT_EQ(shown->draws, 2);
     EXPECT_EQ(hidden->draws, 1) << "a view shown again draws what it still owes";
+}
+
+// Records the order of its layouts and draws in a shared log, by name.
+class LoggingView : public View {
+public:
+    LoggingView(std::string name, std::vector<std::string>& log, Rect frame = Rect{0, 0, 10, 10})
+        : View(frame), name_(std::move(name)), log_(log) {}
+    std::function<void()> onLayout;
+    void layoutSubviews() override {
+        log_.push_back("layout " + name_);
+        if (onLayout) onLayout();
+    }
+    void drawRect(const Rect&) override { log_.push_back("draw " + name_); }
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+TEST_F(ViewTest, PassesVisitOnlyTheViewsThatWaitInTreeOrder) {
+    std::vector<std::string> log;
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 568});
+    window->makeKeyAndVisible();
+    // Two branches, three deep: a, a/a0, a/a0/a00 ... b/b1/b11.
+    std::map<std::string, std::shared_ptr<LoggingView>> v;
+    for (std::string top : {"a", "b"}) {
+        v[top] = std::make_shared<LoggingView>(top, log);
+        window->addSubview(v[top]);
+        for (std::string mid : {top + "0", top + "1"}) {
+            v[mid] = std::make_shared<LoggingView>(mid, log);
+            v[top]->addSubview(v[mid]);
+            for (std::string leaf : {mid + "0", mid + "1"}) {
+                v[leaf] = std::make_shared<LoggingView>(leaf, log);
+                v[mid]->addSubview(v[leaf]);
+            }
+        }
+    }
+    View::runPasses();
+    ASSERT_EQ(log.size(), 28u) << "every view is laid out and drawn once";
+    EXPECT_EQ(log.front(), "layout a");
+    EXPECT_EQ(log[1], "layout a0");
+    EXPECT_EQ(log[2], "layout a00");
+
+    log.clear();
+    View::runPasses();
+    EXPECT_TRUE(log.empty()) << "nothing waits";
+
+    // Marks in both branches come out in tree order, whatever the order they were made in.
+    v["b10"]->setNeedsLayout();
+    v["a01"]->setNeedsDisplay();
+    v["a1"]->setNeedsLayout();
+    View::runPasses();
+    EXPECT_EQ(log, (std::vector<std::string>{"layout a1", "layout b10", "draw a01"}));
+
+    // A layout that marks a view already passed gets it laid out in a later round of the same pass;
+    // one that marks a view still ahead gets it in this round.
+    log.clear();
+    v["b1"]->onLayout = [&] { v["a00"]->setNeedsLayout(); v["b11"]->setNeedsLayout(); };
+    v["b1"]->setNeedsLayout();
+    View::runPasses();
+    EXPECT_EQ(log, (std::vector<std::string>{"layout b1", "layout b11", "layout a00"}));
+    v["b1"]->onLayout = nullptr;
+
+    // Display owed inside a hidden branch, or by a view without a size, is drawn once shown.
+    log.clear();
+    v["b0"]->setHidden(true);
+    v["b01"]->setNeedsDisplay();
+    v["a10"]->setFrame(Rect{0, 0, 0, 0});
+    v["a10"]->setNeedsDisplay();
+    View::runPasses();
+    EXPECT_EQ(log, (std::vector<std::string>{"layout a10"}));
+    log.clear();
+    v["b0"]->layer()->setHidden(false);
+    v["a10"]->setFrame(Rect{0, 0, 5, 5});
+    View::runPasses();
+    EXPECT_EQ(log, (std::vector<std::string>{"layout a10", "draw a10", "draw b01"}));
+
+    // A branch moved with display still owed, from a tree outside any window, draws there.
+    log.clear();
+    auto loose = std::make_shared<View>(Rect{0, 0, 10, 10});
+    auto moved = std::make_shared<LoggingView>("moved", log);
+    loose->addSubview(moved);
+    View::runPasses();
+    log.clear();
+    v["a11"]->addSubview(loose);
+    View::runPasses();
+    EXPECT_EQ(log, (std::vector<std::string>{"layout a11", "layout moved", "draw moved"}));
+
+    // A wide row, few of whose views wait: still in subview order, with views marked meanwhile.
+    std::vector<std::shared_ptr<LoggingView>> row;
+    for (int i = 0; i < 40; ++i) {
+        row.push_back(std::make_shared<LoggingView>("r" + std::to_string(i), log));
+        v["b00"]->addSubview(row.back());
+    }
+    View::runPasses();
+    log.clear();
+    row[3]->onLayout = [&] { row[10]->setNeedsLayout(); row[1]->setNeedsLayout(); };
+    row[30]->setNeedsLayout();
+    row[3]->setNeedsLayout();
+    row[20]->setNeedsLayout();
+    row[20]->removeFromSuperview();   // a waiting view that leaves, and is freed
+    row[20].reset();
+    row[25]->setNeedsDisplay();
+    v["b00"]->exchangeSubviewAtIndex(24, 5);   // r25, one place up since r20 left, goes before r10
+    row[25]->setNeedsLayout();
+    View::runPasses();
+    EXPECT_EQ(log, (std::vector<std::string>{"layout b00", "layout r3", "layout r25", "layout r10", "layout r30",
+                                             "draw r25", "layout r1"}));
 }
 
 class TintWatcher : public View {
