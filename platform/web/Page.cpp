@@ -204,17 +204,20 @@ bool Page::configure(double bound) {
         return false;
     // The HTTP layer's URL cache is the one cache: the browser keeps none of its own.
     send("Network.setCacheDisabled", fnd::Value::dictionary({{"cacheDisabled", true}}));
+    metricsSent_ = false;
     setMetrics(width_, height_, scale_, fitsWidth_);
     if (!userAgent_.empty()) setUserAgent(userAgent_);
     return true;
 }
 
 void Page::setMetrics(double width, double height, double scale, bool fitsWidth) {
+    if (metricsSent_ && width == width_ && height == height_ && scale == scale_ && fitsWidth == fitsWidth_) return;
     width_ = width;
     height_ = height;
     scale_ = scale;
     fitsWidth_ = fitsWidth;
     if (sessionId_.empty()) return;
+    metricsSent_ = true;
     long w = std::max(1L, std::lround(width)), h = std::max(1L, std::lround(height));
     send("Emulation.setDeviceMetricsOverride",
          fnd::Value::dictionary({{"width", w}, {"height", h}, {"deviceScaleFactor", scale > 0 ? scale : 1.0},
@@ -291,8 +294,7 @@ void Page::load(const net::URLRequest& request) {
         failMain(net::makeURLError(scheme.empty() ? net::kURLErrorBadURL : net::kURLErrorUnsupportedURL, request.url()));
         return;
     }
-    std::uint64_t id = main_->id;
-    send("Page.navigate", fnd::Value::dictionary({{"url", request.url()}}), [id](const Browser::Answer& a) { (void)a; (void)id; });
+    send("Page.navigate", fnd::Value::dictionary({{"url", request.url()}}));
 }
 
 void Page::loadData(const fnd::Bytes& data, const std::string& mimeType, const std::string& encoding,

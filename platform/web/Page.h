@@ -153,6 +153,7 @@ private:
     std::string userAgent_;
     double width_ = 320, height_ = 480, scale_ = 2;
     bool fitsWidth_ = false;
+    bool metricsSent_ = false;   // to the page's current target
 };
 
 }  // namespace web

@@ -253,6 +253,10 @@ TEST_F(WebEngineTest, ScriptsAnswerAsTheirValueReadsInTheDocument) {
     actAndFinish("document.getElementById('link').click()");
     EXPECT_EQ(js("typeof page"), "undefined");
     EXPECT_EQ(js("'size ' + innerWidth + 'x' + innerHeight + '@' + devicePixelRatio"), "size 320x480@2");
+    // The page follows the view's frame.
+    web->setFrame(ui::Rect{0, 0, 375, 667});
+    web->layoutIfNeeded();
+    EXPECT_TRUE(runUntil([&] { return js("innerWidth + 'x' + innerHeight") == "375x667"; }));
 }
 
 TEST_F(WebEngineTest, DialogsShowAsAlertsAndThePageGetsTheAnswer) {
