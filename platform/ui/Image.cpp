@@ -12,12 +12,8 @@ namespace ui {
 
 namespace {
 
-// Some reasonable limits for decoded images.
-constexpr long kMaxSide = 16384;
-constexpr long kMaxPixels = 40L * 1000 * 1000;
-
 bool acceptableSize(long w, long h) {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+    return w > 0 && h > 0 && w <= Image::kMaxSide && h <= Image::kMaxSide && w * h <= Image::kMaxPixels;
 }
 
 std::map<std::string, ImageRef>& bundle() {
