@@ -65,7 +65,16 @@ std::shared_ptr<ui::WebView> MainWebviewViewController::createWebview(const std:
 
 bool MainWebviewViewController::pageIsFromAccountServer(ui::WebView& webView) const {
     auto root = baseUrl();
-    return root && !root->origin().empty() && webView.pageOrigin() == root->origin();
+    if (!root || root->origin().empty()) return false;
+    std::string page = webView.pageOrigin();
+    if (page == root->origin()) return true;
+    // The account server may answer the launch POST with a redirect to another of its hosts;
+    // the page it ends at is then the account web application, as long as it came over https.
+    // A page reached any other way (a link, a form, a script) is foreign.
+    const net::URLRequest& brought = webView.request();
+    auto asked = fnd::Url::parse(brought.url());
+    return fnd::text::hasPrefix(page, "https://") && !launchURL_.empty() && brought.url() == launchURL_ &&
+           brought.HTTPMethod() == "POST" && asked && asked->origin() == root->origin();
 }
 
 bool MainWebviewViewController::webViewShouldStartLoadWithRequestNavigationType(

@@ -190,6 +190,7 @@ void MainWebviewViewController::loadFirstRequest() {
             request.setHTTPMethod("POST");
             request.setHTTPBody(postData);
             request.setValue("no-cache", "Cache-Control");
+            self->launchURL_ = target;
             self->webview->loadRequest(request);
         });
     });

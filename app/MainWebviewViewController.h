@@ -132,7 +132,8 @@ private:
     void restart();
     // Writes an error-log entry on the background queue.
     void logOnBackgroundQueue(const std::string& message, const std::string& code, const std::string& type);
-    // The page on screen comes from the origin of the current root URL.
+    // The document on screen comes from the origin of the current root URL, or is where the
+    // account server sent the launch POST on to over https.
     bool pageIsFromAccountServer(ui::WebView& webView) const;
     std::shared_ptr<MainWebviewViewController> self();
 
@@ -143,4 +144,5 @@ private:
     std::optional<std::string> testMdn_;
     std::optional<fnd::Url> baseUrl_;
     std::optional<fnd::Url> url_;
+    std::string launchURL_;   // main thread: the start page of the last launch POST
 };

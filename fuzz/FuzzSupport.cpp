@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "platform/ui/WebView.h"
 #include "platform/net/URLError.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
@@ -43,6 +44,8 @@ void setUpProcess() {
     net::setOfflineForTesting(true);
     fnd::RunLoop::main();
     fnd::Clock::useManual();
+    // The fuzzed pages need no script: the recording web view keeps runs fast and offline.
+    ui::WebView::setDefaultEngine(ui::WebViewEngine::Recording);
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/myorvane-fuzz-home-XXXXXX";
     if (!::mkdtemp(pattern.data())) fail("cannot make a device home under " + pattern);

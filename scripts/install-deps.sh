@@ -6,6 +6,7 @@ packages=(
   libsimdjson-dev libcurl4-openssl-dev libicu-dev libssl-dev libgumbo-dev
   libjpeg-dev libpng-dev libzxing-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "platform/ui/ApplicationMain.h"
 
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/WebView.h"
 
 #include "platform/foundation/RunLoop.h"
 
@@ -8,6 +9,8 @@ namespace ui {
 
 bool launchApplication(const std::shared_ptr<ApplicationDelegate>& delegate, const std::string& mainStoryboard,
                        const fnd::Value& launchOptions) {
+    // The browser starts while the application launches, so its first page does not wait for it.
+    WebView::prepareEngine();
     auto& app = dev::Application::sharedApplication();
     app.setDelegate(delegate);
     if (delegate && !mainStoryboard.empty()) {

@@ -1,15 +1,144 @@
 #include "platform/ui/WebView.h"
 
+#include "platform/ui/AlertView.h"
+
+#include "platform/device/Application.h"
+#include "platform/device/Device.h"
+#include "platform/device/Screen.h"
+
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ui {
+
+namespace {
+
+std::atomic<WebViewEngine> gDefaultEngine{WebViewEngine::Browser};
+
+// The simulated phone's web view names its system and model, as the page expects to see.
+std::string webViewUserAgent() {
+    std::string version = fnd::text::replaceAll(dev::Device::systemVersion(), ".", "_");
+    std::string model = dev::Device::model();
+    return "Mozilla/5.0 (" + model + "; CPU " + model + " OS " + version + ") Mobile/12B411";
+}
+
+// Answers a page's dialog from the alert's buttons (and its field, for a prompt).
+class DialogAnswer : public AlertViewDelegate {
+public:
+    using Respond = std::function<void(bool, const std::string&)>;
+    DialogAnswer(Respond respond, long acceptIndex) : respond_(std::move(respond)), acceptIndex_(acceptIndex) {}
+    void alertViewClickedButtonAtIndex(AlertView& alert, long index) override { answer(alert, index); }
+    void alertViewCancel(AlertView& alert) override { answer(alert, -1); }
+    void alertViewDidDismissWithButtonIndex(AlertView& alert, long index) override { answer(alert, index); }
+
+private:
+    void answer(AlertView& alert, long index) {
+        if (!respond_) return;
+        Respond respond = std::move(respond_);
+        respond_ = nullptr;
+        auto field = alert.alertViewStyle() == AlertViewStyle::PlainTextInput ? alert.textFieldAtIndex(0) : nullptr;
+        respond(index == acceptIndex_, field ? field->text() : std::string{});
+    }
+    Respond respond_;
+    long acceptIndex_;
+};
+
+}  // namespace
+
+// What the browser's page tells its web view.
+class WebView::Engine : public web::PageClient {
+public:
+    explicit Engine(std::weak_ptr<WebView> view) : view_(std::move(view)) {}
+    bool pageShouldStartLoad(const net::URLRequest& request, web::NavigationType type) override {
+        auto view = view_.lock();
+        return !view || view->shouldStart(request, type);
+    }
+    void pageOpenExternalURL(const std::string& url) override { dev::Application::sharedApplication().openURL(url); }
+    void pageDidStartLoad() override {
+        if (auto view = view_.lock())
+            if (auto d = view->delegate()) d->webViewDidStartLoad(*view);
+    }
+    void pageDidFinishLoad() override {
+        if (auto view = view_.lock())
+            if (auto d = view->delegate()) d->webViewDidFinishLoad(*view);
+    }
+    void pageDidFailLoad(const fnd::ErrorRef& error) override {
+        if (auto view = view_.lock())
+            if (auto d = view->delegate()) d->webViewDidFailLoadWithError(*view, error);
+    }
+    void pageRunDialog(web::DialogType type, const std::string& message, const std::string& defaultText,
+                       std::function<void(bool, const std::string&)> answer) override {
+        // The page's own dialogs show as the platform's alert: OK, or Cancel and OK.
+        std::vector<std::string> others;
+        if (type != web::DialogType::Alert) others.push_back("OK");
+        auto delegate = std::make_shared<DialogAnswer>(std::move(answer), type == web::DialogType::Alert ? 0 : 1);
+        auto alert = std::make_shared<AlertView>("", message, delegate, type == web::DialogType::Alert ? "OK" : "Cancel",
+                                                 others);
+        if (type == web::DialogType::Prompt) {
+            alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
+            if (auto field = alert->textFieldAtIndex(0)) field->setText(defaultText);
+        }
+        dialogs_.push_back(delegate);   // the alert holds its delegate weakly
+        alert->show();
+    }
+
+private:
+    std::weak_ptr<WebView> view_;
+    std::vector<std::shared_ptr<DialogAnswer>> dialogs_;
+};
+
+void WebView::setDefaultEngine(WebViewEngine engine) { gDefaultEngine = engine; }
+WebViewEngine WebView::defaultEngine() { return gDefaultEngine; }
+
+void WebView::prepareEngine() {
+    if (gDefaultEngine == WebViewEngine::Browser) web::Browser::shared().start();
+}
+
+web::Page& WebView::page() {
+    if (!browserPage_) {
+        client_ = std::make_shared<Engine>(weakSelf<WebView>());
+        browserPage_ = web::Page::create(client_);
+        browserPage_->setUserAgent(webViewUserAgent());
+        updateMetrics();
+    }
+    return *browserPage_;
+}
+
+void WebView::updateMetrics() {
+    if (browserPage_)
+        browserPage_->setMetrics(bounds().width(), bounds().height(), dev::Screen::mainScreen().scale(), scalesPageToFit);
+}
+
+bool WebView::isLoading() const {
+    if (browserPage_) return browserPage_->isLoading();
+    return main_.has_value() || !frames_.empty();
+}
+
+const net::URLRequest& WebView::request() const {
+    if (browserPage_) return browserPage_->request();
+    return main_ ? main_->request : page_.request;
+}
+
+const std::string& WebView::pageURL() const { return browserPage_ ? browserPage_->url() : page_.url; }
+
+std::string WebView::pageText() const {
+    if (engine_ == WebViewEngine::Browser) return browserPage_ ? browserPage_->visibleText() : std::string{};
+    return page_.text;
+}
+
+fnd::Bytes WebView::pagePicture() {
+    if (engine_ != WebViewEngine::Browser) return {};
+    updateMetrics();
+    return page().picture();
+}
 
 // Collects one load's answer; the connection calls it on the main queue and not at all once
 // cancelled.
@@ -37,8 +166,8 @@ private:
     fnd::Bytes data_;
 };
 
-WebView::WebView() { init(); }
-WebView::WebView(const Rect& frame) : View(frame) { init(); }
+WebView::WebView() : engine_(gDefaultEngine) { init(); }
+WebView::WebView(const Rect& frame) : View(frame), engine_(gDefaultEngine) { init(); }
 
 void WebView::init() {
     setBackgroundColor(Color::whiteColor());
@@ -54,6 +183,7 @@ WebView::~WebView() {
 }
 
 std::string WebView::pageOrigin() const {
+    if (engine_ == WebViewEngine::Browser) return browserPage_ ? browserPage_->origin() : std::string{};
     auto url = fnd::Url::parse(page_.url);
     return url ? url->origin() : std::string{};
 }
@@ -72,7 +202,13 @@ bool WebView::shouldStart(const net::URLRequest& request, WebViewNavigationType 
 }
 
 void WebView::loadRequest(const net::URLRequest& request) {
-    if (shouldStart(request, WebViewNavigationType::Other)) begin(request, true);
+    if (!shouldStart(request, WebViewNavigationType::Other)) return;
+    if (engine_ == WebViewEngine::Browser) {
+        updateMetrics();
+        page().load(request);
+        return;
+    }
+    begin(request, true);
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::optional<std::string>& baseURL) {
@@ -83,6 +219,11 @@ void WebView::loadData(const fnd::Bytes& data, const std::string& MIMEType, cons
                        const std::optional<std::string>& baseURL) {
     net::URLRequest request(baseURL.value_or("about:blank"));
     if (!shouldStart(request, WebViewNavigationType::Other)) return;
+    if (engine_ == WebViewEngine::Browser) {
+        updateMetrics();
+        this->page().loadData(data, MIMEType, textEncodingName, baseURL);
+        return;
+    }
     Page page;
     page.request = request;
     page.url = request.url();
@@ -133,6 +274,10 @@ void WebView::cancelMain(bool report) {
 }
 
 void WebView::stopLoading() {
+    if (engine_ == WebViewEngine::Browser) {
+        if (browserPage_) browserPage_->stop();
+        return;
+    }
     cancelMain(true);
     auto frames = std::move(frames_);
     frames_.clear();
@@ -199,6 +344,7 @@ void WebView::finishedContent(std::uint64_t id, Page page) {
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     scripts_.push_back(script);
+    if (engine_ == WebViewEngine::Browser) return page().evaluate(script);
     if (auto it = exactAnswers_.find(script); it != exactAnswers_.end()) return it->second;
     const std::string* best = nullptr;
     std::size_t bestLength = 0;
@@ -211,6 +357,15 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 }
 
 bool WebView::simulateNavigation(const net::URLRequest& request, WebViewNavigationType type, bool mainFrame) {
+    if (engine_ == WebViewEngine::Browser) {
+        if (!mainFrame) return false;
+        std::string url = fnd::json::write(fnd::Value(request.url()));
+        std::string script = type == WebViewNavigationType::LinkClicked
+                                 ? "(function(){var a=document.createElement('a');a.href=" + url +
+                                       ";document.documentElement.appendChild(a);a.click();a.remove();return 'ran';})()"
+                                 : "(function(){window.location=" + url + ";return 'ran';})()";
+        return page().evaluate(script) == "ran";
+    }
     net::URLRequest r = request;
     if (!mainFrame && r.mainDocumentURL().empty()) r.setMainDocumentURL(page_.url);
     if (!shouldStart(r, type)) return false;

@@ -1,21 +1,31 @@
-// A headless web view: it loads pages through the HTTP layer (the request as built, with the
-// shared cookie store) or from a string or data, keeps the page it shows (URL, bytes, text), and
-// runs no scripts: stringByEvaluatingJavaScriptFromString records each script in order and
-// answers what a test scripted, else "".
+// A web view. Two engines stand behind it, chosen when it is made (setDefaultEngine):
 //
-// Every navigation asks the delegate first (shouldStartLoadWithRequest): loads made in code
-// and a script's location change as "other", link clicks as "link clicked", a frame's load as
-// "other" with the page as the main document. Tests drive the page's own navigations with the
-// simulate calls. An allowed load then reports didStartLoad and, on later turns, didFinishLoad
-// (the page is then on screen) or didFailLoadWithError; an HTTP error status still finishes, as
-// the platform shows the server's page. A main-frame load that is stopped, or replaced by
-// another, fails with the cancelled error (-999) if it had reported its start. Redirects are
-// followed by the HTTP layer without asking the delegate. Every callback runs on the main queue,
-// to the delegate set at that moment. Main thread only.
+// - The browser engine (the application's): a page of the headless browser (platform/web) runs
+//   the page and its scripts; every request of the page is answered through the HTTP layer with
+//   the shared cookie store; every navigation of a frame asks the delegate first with its type,
+//   a server redirect asks again as "other", and URLs of other schemes than http(s) that the
+//   delegate allows go to the application's URL opening. Scripts are evaluated synchronously in
+//   the current document (at most 5 seconds of real time); the page's alert(), confirm() and
+//   prompt() show as alerts whose answer the page gets. pageURL and pageOrigin are the document
+//   the main frame has committed to; pageText is its visible text.
+// - The recording engine (unit tests that need no page script): it loads pages through the HTTP
+//   layer, keeps the page it shows (URL, bytes, text), and runs no scripts:
+//   stringByEvaluatingJavaScriptFromString records each script in order and answers what a test
+//   scripted, else "". Tests drive the page's own navigations with the simulate calls. Redirects
+//   are followed by the HTTP layer without asking the delegate.
+//
+// With either, loads made in code ask the delegate as "other". An allowed load reports
+// didStartLoad and, on later turns, didFinishLoad (the page is then on screen) or
+// didFailLoadWithError; an HTTP error status still finishes, as the platform shows the server's
+// page. A main-frame load that is stopped, or replaced by another, fails with the cancelled error
+// (-999) if it had reported its start. Every callback runs on the main queue, to the delegate set
+// at that moment. Main thread only.
 #pragma once
 
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+
+#include "platform/web/Page.h"
 
 #include "platform/net/HTTPURLResponse.h"
 #include "platform/net/URLRequest.h"
@@ -37,7 +47,9 @@ namespace ui {
 
 class WebView;
 
-enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+using WebViewNavigationType = web::NavigationType;
+
+enum class WebViewEngine { Browser, Recording };
 
 // Bits, as the platform's data detector types.
 enum DataDetectorTypes : unsigned {
@@ -73,6 +85,15 @@ public:
     explicit WebView(const Rect& frame);
     ~WebView() override;
 
+    // The engine of web views made from now on: the browser unless set (the application's),
+    // the recording one for unit tests that need no page script.
+    static void setDefaultEngine(WebViewEngine engine);
+    static WebViewEngine defaultEngine();
+    // Launches the browser in the background when it is the default engine, so the first page
+    // does not wait for it.
+    static void prepareEngine();
+    WebViewEngine engine() const { return engine_; }
+
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) { delegate_ = delegate; }
 
@@ -90,24 +111,31 @@ public:
     void loadData(const fnd::Bytes& data, const std::string& MIMEType, const std::string& textEncodingName,
                   const std::optional<std::string>& baseURL);
     void stopLoading();
-    bool isLoading() const { return main_.has_value() || !frames_.empty(); }
-    // The request of the main-frame load under way, else of the page on screen.
-    const net::URLRequest& request() const { return main_ ? main_->request : page_.request; }
+    bool isLoading() const;
+    // The request of the main-frame load under way, else of the page on screen (as it was made,
+    // before any redirect).
+    const net::URLRequest& request() const;
 
-    // The page on screen (empty before the first load finishes).
-    const std::string& pageURL() const { return page_.url; }
+    // The page on screen (empty before the first load finishes; with the browser, the document
+    // the main frame has committed to).
+    const std::string& pageURL() const;
     // "scheme://host[:port]" of the page on screen; "" when it has no host (a string loaded
     // without a base URL, or nothing yet).
     std::string pageOrigin() const;
+    // Recording engine only: the bytes of the page on screen.
     const fnd::Bytes& pageData() const { return page_.data; }
-    // The page's text as UTF-8 (its HTML for a web page).
-    const std::string& pageText() const { return page_.text; }
+    // The page's text as UTF-8: its visible text with the browser, its HTML when recording.
+    std::string pageText() const;
+    // A PNG picture of the page at the view's size and the screen's scale (browser only).
+    fnd::Bytes pagePicture();
     const std::string& pageMIMEType() const { return page_.mimeType; }
     // The HTTP answer that brought the page, or null for a string or data.
     const net::HTTPURLResponseRef& pageResponse() const { return page_.response; }
 
-    // Recorded, never run. The answer is the one scripted for exactly this script, else for the
-    // longest scripted prefix it starts with, else "".
+    // Recorded in order. The browser runs it in the current document and answers String(value),
+    // "" for undefined, null, a thrown exception or no answer in time. The recording engine
+    // answers the one scripted for exactly this script, else for the longest scripted prefix it
+    // starts with, else "".
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     void clearEvaluatedScripts() { scripts_.clear(); }
@@ -116,7 +144,9 @@ public:
         prefixAnswers_[prefix] = std::move(result);
     }
 
-    // The page navigates; true when the delegate let the navigation load.
+    // The page navigates; true when the delegate let the navigation load. With the browser the
+    // page's script itself clicks the link or sets the location (the delegate then decides on a
+    // later turn), and the answer is whether the script ran; a frame's load is not simulated.
     bool simulateNavigation(const net::URLRequest& request, WebViewNavigationType type, bool mainFrame = true);
     bool simulateLinkClick(const std::string& url);
     // A script sets window.location.
@@ -138,8 +168,11 @@ private:
         net::HTTPURLResponseRef response;
     };
     class Fetch;
+    class Engine;
 
     void init();
+    web::Page& page();
+    void updateMetrics();
     bool shouldStart(const net::URLRequest& request, WebViewNavigationType type);
     // Starts an allowed load: the main frame's replaces the one under way.
     void begin(const net::URLRequest& request, bool mainFrame, std::optional<Page> content = std::nullopt);
@@ -158,6 +191,9 @@ private:
     Page page_;
     std::vector<std::string> scripts_;
     std::map<std::string, std::string> exactAnswers_, prefixAnswers_;
+    WebViewEngine engine_;
+    std::shared_ptr<Engine> client_;
+    std::shared_ptr<web::Page> browserPage_;
 };
 using WebViewRef = std::shared_ptr<WebView>;
 

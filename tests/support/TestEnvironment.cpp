@@ -1,5 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/ui/WebView.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -16,6 +18,8 @@ fnd::Notification AppTest::Posted::notification() const {
 void AppTest::SetUp() {
     fnd::RunLoop::main();
     fnd::Clock::useManual();
+    // Unit tests that need no page script record; those a page's script drives choose the browser.
+    ui::WebView::setDefaultEngine(ui::WebViewEngine::Recording);
     std::string pattern = "/tmp/myorvane-home-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a device home under /tmp";
     home_ = pattern;
