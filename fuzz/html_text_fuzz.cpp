@@ -1,6 +1,7 @@
 // Product texts as HTML read as plain text: any markup, entities and bytes. The text is valid
 // UTF-8, ends in no line break, and the same text written as preformatted markup (its "<", "&"
-// and control characters as references, its line breaks as <br>) reads back as itself.
+// and every character but printable ASCII as references, its line breaks as <br>) reads back as
+// itself.
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/ui/HTMLText.h"
@@ -12,15 +13,20 @@
 
 namespace {
 
+// Every character but printable ASCII as a numeric reference: the parser reads some characters
+// (C1 controls among them) differently when they stand in the markup as they are.
 std::string asPreformattedMarkup(std::string_view text) {
     std::string html = "<pre>";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') html += "<br>";
-        else if (c == '<') html += "&lt;";
-        else if (c == '&') html += "&amp;";
-        else if (byte < 0x20 || byte == 0x7F) html += "&#" + std::to_string(byte) + ";";
-        else html += c;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t code = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (code == '\n') html += "<br>";
+        else if (code >= 0x20 && code < 0x7F && code != '<' && code != '&') html += static_cast<char>(code);
+        else html += "&#" + std::to_string(static_cast<unsigned long>(code)) + ";";
     }
     return html + "</pre>";
 }
