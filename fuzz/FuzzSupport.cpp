@@ -4,11 +4,18 @@
 #include "platform/net/URLError.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fuzz {
@@ -56,17 +63,54 @@ void clearHome() {
     fnd::Home::setPath(homeSlot());
 }
 
+void removeFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) ::unlink(path.c_str());
+    fnd::UserDefaults::resetForTests();
+}
+
 namespace {
 
-// Every regular file under the home, by its path relative to the home.
-std::set<std::string> homeFiles() {
-    std::set<std::string> found;
-    std::error_code ignored;
-    const std::filesystem::path root(homeSlot());
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_regular_file(ignored)) found.insert(std::filesystem::relative(it->path(), root, ignored).string());
+using Stamps = std::map<std::string, HomeSnapshot::Stamp>;
+
+HomeSnapshot::Stamp stampOf(const struct stat& st) {
+    return {static_cast<unsigned long>(st.st_ino), static_cast<long>(st.st_size), static_cast<long>(st.st_mtim.tv_sec),
+            static_cast<long>(st.st_mtim.tv_nsec)};
+}
+
+// Every regular file under `root`/`relative`, by its path relative to `root`. This runs before
+// every input of the targets that drive the application, so it reads directories with one
+// buffer for the whole walk instead of the heap buffer opendir makes for each.
+void listFiles(const std::string& root, const std::string& relative, Stamps& found) {
+    const int fd = ::open(relative.empty() ? root.c_str() : (root + "/" + relative).c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    static char buffer[16384];
+    for (long n; (n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0;) {
+        for (long at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (name != "." && name != "..") entries.emplace_back(name, entry->d_type);
+        }
     }
+    for (const auto& [name, type] : entries) {
+        const std::string path = relative.empty() ? name : relative + "/" + name;
+        if (type == DT_DIR) {
+            listFiles(root, path, found);
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) listFiles(root, path, found);
+        else if (S_ISREG(st.st_mode)) found.emplace(path, stampOf(st));
+    }
+    ::close(fd);
+}
+
+Stamps homeFiles() {
+    Stamps found;
+    listFiles(homeSlot(), "", found);
     return found;
 }
 
@@ -76,29 +120,36 @@ std::string absolute(const std::string& relativePath) { return homeSlot() + "/" 
 
 void HomeSnapshot::take() {
     files_.clear();
-    for (const std::string& name : homeFiles()) {
+    for (const auto& [name, stamp] : homeFiles()) {
         File file;
         if (!fnd::files::readText(absolute(name), file.bytes)) fail("cannot read " + name);
         file.perms = std::filesystem::status(absolute(name)).permissions();
+        file.stamp = stamp;
         files_.emplace(name, std::move(file));
     }
 }
 
+bool HomeSnapshot::differs(const std::string& name, const Stamp& now) const {
+    auto kept = files_.find(name);
+    if (kept == files_.end()) return true;
+    if (kept->second.stamp == now) return false;
+    std::string bytes;
+    if (!fnd::files::readText(absolute(name), bytes) || bytes != kept->second.bytes) return true;
+    kept->second.stamp = now;
+    return false;
+}
+
 std::vector<std::string> HomeSnapshot::changed() const {
     std::vector<std::string> out;
-    const std::set<std::string> now = homeFiles();
-    for (const std::string& name : now) {
-        auto kept = files_.find(name);
-        std::string bytes;
-        if (kept == files_.end() || !fnd::files::readText(absolute(name), bytes) || bytes != kept->second.bytes)
-            out.push_back(name);
-    }
+    const Stamps now = homeFiles();
+    for (const auto& [name, stamp] : now)
+        if (differs(name, stamp)) out.push_back(name);
     for (const auto& [name, file] : files_)
         if (!now.count(name)) out.push_back(name);
     return out;
 }
 
-std::vector<std::string> HomeSnapshot::restore() const {
+std::vector<std::string> HomeSnapshot::restore() {
     std::vector<std::string> differed = changed();
     for (const std::string& name : differed) {
         auto kept = files_.find(name);
@@ -110,6 +161,9 @@ std::vector<std::string> HomeSnapshot::restore() const {
         if (!fnd::files::createDirectories(path.substr(0, path.rfind('/'))) ||
             !fnd::files::writeAtomically(path, kept->second.bytes, nullptr, static_cast<int>(kept->second.perms)))
             fail("cannot put back " + name);
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) fail("cannot see " + name);
+        kept->second.stamp = stampOf(st);
     }
     return differed;
 }

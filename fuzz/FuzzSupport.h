@@ -22,23 +22,38 @@ void setUpProcess();
 const std::string& home();
 // Empties the device home (keeping its standard folders).
 void clearHome();
+// Removes these files of the home and has the user defaults read their file afresh: cheaper than
+// clearHome for a target that knows every file an input can write.
+void removeFiles(const std::vector<std::string>& paths);
 
 // The files under the device home at one moment, to put back after an input that changed them.
+// A file whose inode, size and modification time are as they were is taken as unchanged without
+// reading it: the stores write by replacing the whole file.
 class HomeSnapshot {
 public:
     void take();
     // The files, relative to the home, that differ from the snapshot: changed, removed or new.
     std::vector<std::string> changed() const;
     // Puts back the files that differ and removes the new ones; returns what differed.
-    std::vector<std::string> restore() const;
+    std::vector<std::string> restore();
     // The contents a file had, or "" when it did not exist.
     std::string contents(const std::string& relativePath) const;
+
+    // What stat says of a file; equal for a file nobody has written since.
+    struct Stamp {
+        unsigned long inode = 0;
+        long size = 0, seconds = 0, nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
 
 private:
     struct File {
         std::string bytes;
         std::filesystem::perms perms;
+        // Refreshed when a file was written again with the same bytes, so it is read only once.
+        mutable Stamp stamp;
     };
+    bool differs(const std::string& name, const Stamp& now) const;
     std::map<std::string, File> files_;
 };
 

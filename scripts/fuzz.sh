@@ -7,7 +7,8 @@
 # kept in build/fuzz-work/<target>/corpus, its logs and crash inputs in .../logs and .../artifacts
 # until the next run. A target fuzzes with fuzz/<target>.dict when there is one, else json.dict.
 # FUZZ_FAST_SECONDS=N gives the fast targets (all but those that drive the application's screens
-# and stores, which run a few hundred to a few thousand inputs a second) N seconds instead.
+# and stores, which run a few hundred inputs a second) N seconds instead. FUZZ_RUNS=N ends a target
+# once its workers have run about N inputs in all, when that comes before its time is up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -32,6 +33,8 @@ targets=${FUZZ_TARGETS:-$(cd "$build/fuzz" && ls fuzz_* 2>/dev/null | sed 's/^fu
 no_leak_check=" bridge open_url push "
 slow=" bridge open_url push store_entry "
 fast_seconds=${FUZZ_FAST_SECONDS:-$seconds}
+runs=()
+[ -n "${FUZZ_RUNS:-}" ] && runs=("-runs=$(( (FUZZ_RUNS + workers - 1) / workers ))")
 
 failed=0
 printf '%-16s %14s %8s\n' target executions crashes
@@ -48,12 +51,16 @@ for t in $targets; do
   leaks=1
   case "$no_leak_check" in *" $t "*) leaks=0 ;; esac
   budget=$fast_seconds
-  case "$slow" in *" $t "*) budget=$seconds ;; esac
+  schedule=()
+  # Each input of the slow targets reaches some twenty thousand coverage features; the entropic
+  # schedule's bookkeeping of them took a third of every run, the plain schedule a fraction of it.
+  case "$slow" in *" $t "*) budget=$seconds; schedule=(-entropic=0) ;; esac
   # Each worker is its own process with its own device home and its own log; the application's
   # console output is dropped, the fuzzer's and the sanitizers' reports stay.
   (cd "$dir/logs" && TMPDIR="$homes" "$build/fuzz/fuzz_$t" -jobs="$workers" -workers="$workers" \
       -max_total_time="$budget" -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -detect_leaks="$leaks" -dict="$dict" -artifact_prefix="$dir/artifacts/" "$dir/corpus" "${seeds[@]}" \
+      -detect_leaks="$leaks" -dict="$dict" -artifact_prefix="$dir/artifacts/" "${schedule[@]}" "${runs[@]}" \
+      "$dir/corpus" "${seeds[@]}" \
       >/dev/null 2>&1) || true
   rm -rf "$homes"
   execs=$(cat "$dir"/logs/fuzz-*.log 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s+=$1} END {print s+0}')

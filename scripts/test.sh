@@ -11,10 +11,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
 export CCACHE_BASEDIR="$PWD"
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 # CI also runs every fuzz target for a bounded time, before the suite (FUZZ_SECONDS=N asks for it
-# elsewhere too): 20 seconds for the targets that drive the application's screens and stores, 8
-# for the fast ones, about three minutes in all.
+# elsewhere too): 20 seconds for the targets that drive the application's screens and stores, 6
+# for the fast ones, about four minutes in all.
 if [ "${CI:-}" = "true" ] || [ -n "${FUZZ_SECONDS:-}" ]; then
-  FUZZ_FAST_SECONDS=${FUZZ_FAST_SECONDS:-8} scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+  FUZZ_FAST_SECONDS=${FUZZ_FAST_SECONDS:-6} scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
 fi
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

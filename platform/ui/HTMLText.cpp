@@ -1,5 +1,7 @@
 #include "platform/ui/HTMLText.h"
 
+#include "platform/foundation/Text.h"
+
 #include <gumbo.h>
 
 #include <utility>
@@ -116,7 +118,9 @@ std::string plainTextFromHTML(std::string_view html) {
         }
     }
     gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return writer.result();
+    // The parser's text is not always UTF-8: a numeric reference past U+10FFFF, or one that ends
+    // inside a multi-byte character, can leave a stray byte. Each becomes U+FFFD.
+    return fnd::text::validUtf8(writer.result());
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -16,12 +17,8 @@ namespace ui {
 
 namespace {
 
-// Some reasonable limits for decoded images.
-constexpr long kMaxSide = 16384;
-constexpr long kMaxPixels = 40L * 1000 * 1000;
-
 bool acceptableSize(long w, long h) {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+    return w > 0 && h > 0 && w <= Image::kMaxSide && h <= Image::kMaxSide && w * h <= Image::kMaxPixels;
 }
 
 struct BundleEntry {
@@ -73,6 +70,13 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 void jpegSilence(j_common_ptr) {}
 
+// The picture's data ran out while rows were still to come (libjpeg reports an end of file only
+// as a warning and makes the missing rows up): the bytes are truncated and are no image, so a
+// torn download is fetched again. A missing end marker alone loses nothing and is taken.
+void jpegWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) jpegErrorExit(cinfo);
+}
+
 struct JpegJob {
     const fnd::Bytes* bytes;
     std::vector<std::uint8_t>* out;
@@ -85,6 +89,7 @@ bool decodeJpegInto(JpegJob* job) {
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.output_message = jpegSilence;
+    err.mgr.emit_message = jpegWarning;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;

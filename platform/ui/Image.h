@@ -20,6 +20,10 @@ using ImageRef = std::shared_ptr<Image>;
 
 class Image : public fnd::Object {
 public:
+    // Some reasonable limits for decoded images, in pixels.
+    static constexpr long kMaxSide = 16384;
+    static constexpr long kMaxPixels = 40L * 1000 * 1000;
+
     // PNG or JPEG bytes; none for anything else, for corrupt or truncated bytes and for images
     // beyond the size limit.
     static ImageRef imageWithData(const fnd::Bytes& bytes, double scale = 1);

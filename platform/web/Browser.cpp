@@ -229,18 +229,32 @@ void Browser::run(std::uint64_t generation) {
         if (n <= 0) break;
         std::size_t from = buffer.size();
         buffer.append(chunk.data(), static_cast<std::size_t>(n));
-        std::size_t start = 0, end;
-        while ((end = buffer.find('\0', std::max(from, start))) != std::string::npos) {
-            dispatch(buffer.substr(start, end - start), generation);
-            start = end + 1;
-        }
-        buffer.erase(0, start);
-        if (buffer.size() > kMaxMessageBytes) {
+        if (!takeMessages(buffer, from, generation)) {
             fnd::log("web: the browser sent an oversized message; it is ended");
             break;
         }
     }
     ended(generation);
+}
+
+bool Browser::takeMessages(std::string& buffer, std::size_t from, std::uint64_t generation) {
+    std::size_t start = 0, end;
+    while ((end = buffer.find('\0', std::max(from, start))) != std::string::npos) {
+        dispatch(buffer.substr(start, end - start), generation);
+        start = end + 1;
+    }
+    buffer.erase(0, start);
+    return buffer.size() <= kMaxMessageBytes;
+}
+
+bool Browser::readForTesting(const std::vector<std::string>& reads) {
+    std::string buffer;
+    for (const std::string& bytes : reads) {
+        std::size_t from = buffer.size();
+        buffer += bytes;
+        if (!takeMessages(buffer, from, generation())) return false;
+    }
+    return true;
 }
 
 void Browser::dispatch(std::string&& text, std::uint64_t generation) {

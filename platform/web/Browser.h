@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace web {
 
@@ -68,6 +69,10 @@ public:
     pid_t pidForTesting() const;
     // The program started as the browser from the next start() on (tests stand a broken one in).
     void setExecutableForTesting(const std::string& path);
+    // Takes `reads` as the successive reads of the pipe from the browser of this generation, as
+    // the reader thread does, for the fuzz target of the protocol reader; false when they held
+    // an oversized message, which ends the browser. Main thread, with no browser running.
+    bool readForTesting(const std::vector<std::string>& reads);
 
     ~Browser();
 
@@ -76,6 +81,9 @@ private:
     Browser() = default;
     void run(std::uint64_t generation);
     bool spawn(std::uint64_t generation);
+    // Hands every whole message (each ends in a NUL byte) at the front of `buffer`, whose bytes
+    // before `from` held no end, to dispatch; false when what is left is past the size limit.
+    bool takeMessages(std::string& buffer, std::size_t from, std::uint64_t generation);
     void dispatch(std::string&& text, std::uint64_t generation);
     void ended(std::uint64_t generation);
     // Queues a message's work for the main thread; a paused navigation of `heldSession` wakes

@@ -43,6 +43,9 @@ TEST(HTMLTextTest, HostileNestingIsReadOnlyUpToTheTagLimit) {
     // Far deeper markup would stall the parser: the text after the limit is left out.
     EXPECT_EQ(ui::plainTextFromHTML(nested(200000) + "<b>x</b>"), "");
     EXPECT_EQ(ui::plainTextFromHTML(std::string("a\0b", 3)), "ab");
+    // References past the last character: the parser itself once left a stray byte of them.
+    EXPECT_EQ(ui::plainTextFromHTML("a&#xccccccccccccccc;b"), "a\uFFFDb");
+    EXPECT_EQ(ui::plainTextFromHTML("x&#xcccccccccc"), "x\uFFFD");
 }
 
 }  // namespace

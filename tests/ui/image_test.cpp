@@ -2,6 +2,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/foundation/Files.h"
+#include "tests/support/ImageHost.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,16 @@ TEST_F(ImageTest, JpegBytesDecode) {
     EXPECT_GT(image->rgba()[0], 240);   // red, give or take the compression
     EXPECT_LT(image->rgba()[1], 16);
     EXPECT_EQ(image->rgba()[3], 255);
+    // Every row there but the end marker missing: nothing of the picture is lost.
+    EXPECT_TRUE(Image::imageWithData(fnd::Bytes(jpeg.begin(), jpeg.end() - 2)));
 }
 
 TEST_F(ImageTest, BadBytesGiveNoImage) {
-    fnd::Bytes jpeg;
+    fnd::Bytes jpeg, photo;
     ASSERT_TRUE(fnd::files::read(std::string(MYORVANE_TEST_DATA) + "/ui/red_3x2.jpg", jpeg));
+    ASSERT_TRUE(fnd::files::read(std::string(MYORVANE_TEST_DATA) + "/barcode-upca-photo.jpg", photo));
     fnd::Bytes png = Image::imageWithSize(Size{2, 2})->pngRepresentation();
+    const std::string large = testsupport::ImageHost::jpeg(4000, 4000, 0x3366CC);
     struct Case {
         const char* name;
         fnd::Bytes bytes;
@@ -54,6 +59,10 @@ TEST_F(ImageTest, BadBytesGiveNoImage) {
         {"jpeg header only", fnd::Bytes(jpeg.begin(), jpeg.begin() + 4)},
         {"truncated png", fnd::Bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2))},
         {"png signature only", fnd::Bytes(png.begin(), png.begin() + 8)},
+        // A download torn inside the picture, and a few kilobytes of a 16-million-pixel one: the
+        // missing rows would be made up.
+        {"jpeg cut inside its picture", fnd::Bytes(photo.begin(), photo.begin() + static_cast<long>(photo.size() * 3 / 4))},
+        {"large jpeg cut after its first rows", fnd::Bytes(large.begin(), large.begin() + 4096)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
