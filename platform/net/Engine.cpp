@@ -364,12 +364,12 @@ void Engine::State::run() {
     }
 }
 
-Engine::Engine() : state_(std::make_unique<State>()) {
+Engine::Engine() : state_(new State) {
     // The library is set up on the network thread itself, so the per-thread state that set-up
     // leaves behind ends with that thread rather than with whichever thread loaded first.
     std::promise<void> ready;
     auto started = ready.get_future();
-    state_->thread = std::thread([s = state_.get(), &ready] {
+    state_->thread = std::thread([s = state_, &ready] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         s->multi = curl_multi_init();
         ready.set_value();

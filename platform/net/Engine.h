@@ -44,7 +44,9 @@ public:
 
 private:
     Engine();
-    std::unique_ptr<State> state_;
+    // Never freed: threads that are still running while the process's static objects go (an image
+    // download on a worker queue at exit) find the engine stopped, not destroyed.
+    State* const state_;
 };
 
 }  // namespace net
