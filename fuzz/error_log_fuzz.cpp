@@ -36,8 +36,12 @@ std::optional<std::string> expectedLaunchValue(const std::optional<std::string>&
                                                const std::optional<std::string>& saved) {
     if (!saved) return log;
     if (!log) return "[" + *saved + "]";
-    if (fnd::text::hasSuffix(*log, "]")) return log->substr(0, log->size() - 1) + "," + *saved + "]";
-    return log;
+    if (!fnd::text::hasSuffix(*log, "]")) return log;
+    // A list with nothing in it takes the saved entry without a separator.
+    const std::string head = log->substr(0, log->size() - 1);
+    const std::size_t last = head.find_last_not_of(" \t\r\n");
+    const bool empty = last != std::string::npos && head[last] == '[';
+    return head + (empty ? "" : ",") + *saved + "]";
 }
 
 }  // namespace
