@@ -124,8 +124,12 @@ std::optional<std::string> ErrorLog::readForLaunch() {
     fnd::Value saved = fnd::UserDefaults::standard().stringForKey(kSavedErrorKey);
     if (!saved.isString()) return log;
     if (!log) return "[" + saved.str() + "]";
-    if (fnd::text::hasSuffix(*log, "]")) return log->substr(0, log->size() - 1) + "," + saved.str() + "]";
-    return log;
+    if (!fnd::text::hasSuffix(*log, "]")) return *log;
+    std::string head = log->substr(0, log->size() - 1);
+    // An empty list takes the saved entry without a separator, so the value stays JSON.
+    const std::size_t last = head.find_last_not_of(" \t\r\n");
+    const bool empty = last != std::string::npos && head[last] == '[';
+    return head + (empty ? "" : ",") + saved.str() + "]";
 }
 
 fnd::ErrorRef ErrorLog::remove() {

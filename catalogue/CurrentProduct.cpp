@@ -9,6 +9,7 @@ std::weak_ptr<InStoreProductDetailViewControllerWall> gProductDetailControllerWa
 fnd::Value gSkuCardCache;
 std::optional<ui::IndexPath> gSelectedSkuIndexPath;
 long gSelectedSkuIndex = 0;
+bool gSkuSwitchPending = false;
 
 CurrentProductState CurrentProductState::fresh() {
     return {fnd::Value::dictionary(), fnd::Value::dictionary(), ui::IndexPath{0, 0}};

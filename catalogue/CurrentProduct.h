@@ -1,7 +1,6 @@
 // The current-product state of the product pages: the pending scanned code, the live pages, the
-// per-SKU cache of banner cards and the chosen swatch, beside gProductBannerCard (declared by the
-// card mapper, which writes it) and gSkuSwitchPending (declared by the service layer, which routes
-// lookups by it).
+// per-SKU cache of banner cards, the chosen swatch and the pending colour switch, beside
+// gProductBannerCard (declared by the card mapper, which writes it).
 //
 // Main thread only, no locks. Two product pages can be open at once (a page, its cart, a cart
 // row's page): the state is the one of the page on screen. Each page keeps its own copy while it
@@ -33,6 +32,8 @@ extern fnd::Value gSkuCardCache;
 extern std::optional<ui::IndexPath> gSelectedSkuIndexPath;
 // The index of the current SKU within "skus": always 0.
 extern long gSelectedSkuIndex;
+// Set while a banner card's colour switch waits for its outcome.
+extern bool gSkuSwitchPending;
 
 // The product-page share of the state above, as one page holds it.
 struct CurrentProductState {

@@ -76,15 +76,12 @@ void InStoreProductBannerView::observe() {
     observers_.push_back(center.addObserver(WebServiceManager::kImageDownloadSuccess, [weak](const fnd::Notification& n) {
         if (auto self = weak.lock()) self->returnedNewImage(n);
     }));
-    // A switch reply comes under the ordinary names when another page reset the routing meanwhile.
-    for (const char* name : {kBannerSuccess, "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_SUCCESS"})
-        observers_.push_back(center.addObserver(name, [weak](const fnd::Notification& n) {
-            if (auto self = weak.lock()) self->scannedResutls(n);
-        }));
-    for (const char* name : {kBannerFailure, "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_FAIL"})
-        observers_.push_back(center.addObserver(name, [weak](const fnd::Notification& n) {
-            if (auto self = weak.lock()) self->scannedResutlsFailed(n);
-        }));
+    observers_.push_back(center.addObserver(kBannerSuccess, [weak](const fnd::Notification& n) {
+        if (auto self = weak.lock()) self->scannedResutls(n);
+    }));
+    observers_.push_back(center.addObserver(kBannerFailure, [weak](const fnd::Notification& n) {
+        if (auto self = weak.lock()) self->scannedResutlsFailed(n);
+    }));
 }
 
 void InStoreProductBannerView::setFontSize(const ui::LabelRef& label, double size) {
@@ -313,7 +310,12 @@ bool InStoreProductBannerView::isOwnSwitchReply(const fnd::Notification& notific
 }
 
 void InStoreProductBannerView::scannedResutls(const fnd::Notification& notification) {
-    if (!isOwnSwitchReply(notification)) return;
+    if (!isOwnSwitchReply(notification)) {
+        // Another card's switch: a card with none of its own under way redraws from its own
+        // product; one waiting for its reply keeps waiting.
+        if (!switchToken_) refreshAfterSwitch();
+        return;
+    }
     auto keep = selfAs<InStoreProductBannerView>();
     stopIndicator();
     gSkuSwitchPending = false;

@@ -8,8 +8,9 @@
 // "inStoreProductBanner" (the container controller only supplies the card). The card reads the
 // product from its card dictionary, which shares the product data with the page's reply and with
 // gProductBannerCard, so a switch shows wherever the product is read. From its first draw until it
-// is freed the card hears image arrivals and the replies to its own switch requests: a switch
-// request carries the card's token, and a reply without it is not the card's. Main thread only.
+// is freed the card hears image arrivals and the banner pair: a switch request carries the card's
+// token, and a reply without it is not the card's (a card with no switch under way only redraws on
+// a success). Main thread only.
 #pragma once
 
 #include "catalogue/StarRatingView.h"

@@ -32,11 +32,6 @@ bool isLookupType(int type) {
     return type == ProductLookup::kSkuType || type == ProductLookup::kUpcType || type == ProductLookup::kProductIdType;
 }
 
-// A banner card's colour switch sends its token along; its replies are not an issuer's.
-bool isBannerReply(const fnd::Notification& notification) {
-    return notification.userInfo.contains(WebServiceManager::kRequestTokenKey);
-}
-
 }  // namespace
 
 const ProductLookupTraits& ProductLookupTraits::of(ProductLookupIssuer issuer) {
@@ -123,7 +118,6 @@ void ProductLookup::ignorePair() {
 }
 
 void ProductLookup::productDetailResutls(const fnd::Notification& notification) {
-    if (isBannerReply(notification)) return;
     // Keeps this lookup alive while the page is presented, whatever the handlers do to its issuer.
     auto self = shared_from_this();
     stopIndicator();
@@ -163,8 +157,7 @@ ui::ViewControllerRef ProductLookup::productPageFor(const fnd::Value& response) 
     return std::make_shared<ui::NavigationController>(page);
 }
 
-void ProductLookup::productDetailResutlsFailed(const fnd::Notification& notification) {
-    if (isBannerReply(notification)) return;
+void ProductLookup::productDetailResutlsFailed(const fnd::Notification& /*notification*/) {
     auto self = shared_from_this();
     fnd::log(traits.failureLine);
     if (traits.observesWhileVisible) {

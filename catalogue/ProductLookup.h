@@ -8,8 +8,8 @@
 //
 // Main thread only. Issuers of the busy-time style hear the pair only while their own lookup runs;
 // issuers of the visible-time style call startObserving / stopObserving as they appear and
-// disappear, and act on a reply only while a lookup of their own is outstanding. Replies that carry
-// a banner card's request token belong to that card and are ignored here.
+// disappear, and act on a reply only while a lookup of their own is outstanding. A banner card's
+// colour switch is answered under the banner pair, never here.
 #pragma once
 
 #include "services/CustomActivityIndicatorView.h"

@@ -163,11 +163,8 @@ void InStoreLogInControllerViewController::getPaymentProcessBillToOrvaneFail(con
     fnd::log("==========Get Payment Process New Card Failed===========");
     const fnd::Value& reply = notification.object;
     const fnd::Value message = reply["statusmessage"];
-    if (!reply.isDictionary()) {
-        // No answer at all: say so rather than leave the customer waiting on a silent screen.
-        showAlert("", kPaymentNotCompleted, "Ok", false);
-        return;
-    }
+    // Without a message (no answer at all included) the outcome is unknown, as the server may
+    // have taken the payment: the screen stays as typed, ready for another Sign in.
     if (!message.isString()) return;
     if (message.str().find("Information") != std::string::npos) {
         showAlert("", message.str(), "Ok", false);

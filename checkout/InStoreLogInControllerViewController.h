@@ -34,9 +34,6 @@ public:
     static constexpr const char* kEmptyCredentials = "Username or password is empty!";
     static constexpr const char* kNoStoredCards =
         "You don't have saved credit card information. Please try another payment method.";
-    // Bill to the account when the payment never got an answer.
-    static constexpr const char* kPaymentNotCompleted =
-        "We could not complete your payment at this moment. Please try again.";
 
     ~InStoreLogInControllerViewController() override;
 

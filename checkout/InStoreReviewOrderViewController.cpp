@@ -287,6 +287,8 @@ void InStoreReviewOrderViewController::makeAServerCallForPaymentProcess() {
 }
 
 void InStoreReviewOrderViewController::sendPayment(const fnd::Value& details) {
+    // One payment at a time: a second confirmation while one runs would charge twice.
+    if (paymentPending_) return;
     CheckoutStyle::showLoading(customActivityIndicatorView, view());
     paymentPending_ = true;
     setBackEnabled(false);

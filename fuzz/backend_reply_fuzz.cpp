@@ -36,7 +36,6 @@ fnd::ObserverTokenRef gObserver;
 void resetProcessValues() {
     gPosted.clear();
     gInStoreSessionCookie.set("");
-    gSkuSwitchPending = false;
     Utils::sharedUtilsManager().setSessionId(std::nullopt);
 }
 
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string cmd = kCommands[in.choice(kCommands.size())];
     const std::uint8_t flags = in.byte();
     const char* contentType = kContentTypes[in.choice(kContentTypes.size())];
-    gSkuSwitchPending = flags & 1;
+    const bool bannerLookup = flags & 1;
     std::vector<std::string> lines;
     if (contentType) lines.push_back(std::string("Content-Type: ") + contentType);
     // Up to two "Set-Cookie" fields, each one line of the input (a bare CR may be in it).
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fnd::Value beaconTypes = fnd::Value::array({"3", "7"});
     const fnd::Value token = (flags & 8) ? fnd::Value("token-1") : fnd::Value();
     auto& manager = WebServiceManager::sharedWebServiceManager();
-    manager.parseResponseObject({}, operation, cmd, beaconTypes, token);
+    manager.parseResponseObject({}, operation, cmd, beaconTypes, token, bannerLookup);
 
     fuzz::require(gPosted.size() <= 1, "a reply is announced at most once");
     for (const fnd::Notification& n : gPosted) {

@@ -150,11 +150,6 @@ void BeaconManager::inStoreViewControllerRemove() {
     auto delegate = MyOrvaneHybridClientAppDelegate::shared();
     std::shared_ptr<InStoreViewController> root = m_isvc;
 
-    // The shell holds its alerts back while it believes the root covers it; it must hear that
-    // nothing does any more (a showing without a root sets that belief too).
-    if (delegate && delegate->geoFencingDisplaying)
-        fnd::NotificationCenter::defaultCenter().post(kOverlayStatusNotification, fnd::Value(0));
-
     if (root && root->parentViewController()) {
         root->willMoveToParentViewController(nullptr);
         root->view()->removeFromSuperview();
@@ -191,22 +186,33 @@ void BeaconManager::inStoreViewControllerRemove() {
     if (delegate && delegate->baseViewController)
         if (auto bottom = delegate->baseViewController->mainWebviewViewControllerBottomConstraint.lock())
             bottom->setConstant(0);
+
+    // The shell holds its alerts back while it believes the root covers it; it must hear that
+    // nothing does any more (a showing without a root sets that belief too). Told last, so an
+    // alert it shows now is not among what the window's root dismisses above.
+    if (delegate && delegate->geoFencingDisplaying)
+        fnd::NotificationCenter::defaultCenter().post(kOverlayStatusNotification, fnd::Value(0));
 }
 
 // ---- Store exit ----
 
 void BeaconManager::storeExit() {
-    (void)WebServiceManager::sharedWebServiceManager().OnExit();
+    fnd::UserDefaults& defaults = fnd::UserDefaults::standard();
+    // Only a visit the store confirmed ends with a report and a goodbye: the reply held now, or
+    // one stored before a relaunch (the report removes it). Without one, the process-wide visit
+    // values are the last visit's, already reported.
+    const bool visitHeld =
+        m_storeEntryResponse || !defaults.dictionaryForKey("inStoreStoreInfoResponse")["storeid"].stringValue().empty();
+    if (visitHeld) (void)WebServiceManager::sharedWebServiceManager().OnExit();
     m_storeEntryResponse = fnd::Value();
     m_lastBeacon = -1;
     notificationClear();
 
     lastStoreId = 0;
-    fnd::UserDefaults& defaults = fnd::UserDefaults::standard();
     defaults.setObject("lastStoreId", fnd::Value(0));
     defaults.synchronize();
 
-    if (!hideGoodbyeAlert && isActive()) {
+    if (visitHeld && !hideGoodbyeAlert && isActive()) {
         goodbyeAlertView = std::make_shared<ui::AlertView>(
             "See you again!",
             "Thanks for visiting Orvane store.\n Have a great day. Please re-visit the store to launch TRIVO App",

@@ -12,6 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -197,13 +198,15 @@ void BeaconManager::enterRegion() {
     if (m_state == kStateInside || m_state == kStateEntering || m_state == kStateInStore) return;
     dev::Application& application = dev::Application::sharedApplication();
     if (application.applicationState() != dev::ApplicationState::Active) {
+        // Each handler ends its own task: a later entry's task may be the current one by then.
         std::weak_ptr<BeaconManager> weakSelf = weak_from_this();
-        m_backgroundTaskIdentifier = application.beginBackgroundTaskWithExpirationHandler([weakSelf] {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            dev::Application::sharedApplication().endBackgroundTask(self->m_backgroundTaskIdentifier);
-            self->m_backgroundTaskIdentifier = dev::kBackgroundTaskInvalid;
+        auto task = std::make_shared<dev::BackgroundTaskIdentifier>(dev::kBackgroundTaskInvalid);
+        *task = application.beginBackgroundTaskWithExpirationHandler([weakSelf, task] {
+            dev::Application::sharedApplication().endBackgroundTask(*task);
+            if (auto self = weakSelf.lock(); self && self->m_backgroundTaskIdentifier == *task)
+                self->m_backgroundTaskIdentifier = dev::kBackgroundTaskInvalid;
         });
+        m_backgroundTaskIdentifier = *task;
     }
     m_state = kStateInside;
     if (m_locationManager && m_beaconRegion) m_locationManager->startRangingBeaconsInRegion(m_beaconRegion);

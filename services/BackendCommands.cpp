@@ -27,15 +27,14 @@ struct ReplyRow {
     std::string_view cmd;
     std::string_view successStem;
     std::string_view failureStem;
-    // Stem used instead of both while a banner's colour switch is pending; empty for none.
-    std::string_view switchPendingStem;
+    // Stem of both outcomes when a banner card's twin lookup asked; empty for none.
+    std::string_view bannerStem;
 };
 
 constexpr std::array<ReplyRow, 12> kReplies{{
     {"onEntry", "ON_ENTRY", "ON_ENTRY", {}},
     {"getHelp", "GET_HELP", "GET_HELP", {}},
-    {"getOptProductDetailsPageInfo", "GET_SCANNED_PRODUCT_DETAIL", "GET_SCANNED_PRODUCT_DETAIL",
-     "GET_SCANNED_BANNER_PRODUCT_DETAIL"},
+    {"getOptProductDetailsPageInfo", "GET_SCANNED_PRODUCT_DETAIL", "GET_SCANNED_PRODUCT_DETAIL", kBannerLookupStem},
     {"getStoredCreditCards", "GET_STORED_CREDIT_CARD", "GET_STORED_CREDIT_CARD", {}},
     {"processPayment", "PROCESS_PAYMENT", "PROCESS_PAYMENT", {}},
     // A refused check-in is announced as a refused payment.
@@ -56,10 +55,10 @@ const CommandRow* commandRow(std::string_view cmd) {
     return nullptr;
 }
 
-std::optional<std::string> replyNotification(std::string_view cmd, bool success, bool skuSwitchPending) {
+std::optional<std::string> replyNotification(std::string_view cmd, bool success, bool bannerLookup) {
     for (const auto& row : kReplies) {
         if (row.cmd != cmd) continue;
-        if (skuSwitchPending && !row.switchPendingStem.empty()) return notificationName(row.switchPendingStem, success);
+        if (bannerLookup && !row.bannerStem.empty()) return notificationName(row.bannerStem, success);
         return notificationName(success ? row.successStem : row.failureStem, success);
     }
     return std::nullopt;

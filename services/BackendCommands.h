@@ -36,10 +36,14 @@ struct CommandRow {
 // The row of a command this client sends; nullptr for any other name.
 const CommandRow* commandRow(std::string_view cmd);
 
+// Stem of the banner pair: the outcomes of a banner card's twin product lookup.
+inline constexpr std::string_view kBannerLookupStem = "GET_SCANNED_BANNER_PRODUCT_DETAIL";
+
 // The notification announcing a reply that names `cmd`, with a "200" status (`success`) or any
-// other; none for a command without a row (onExit included). `skuSwitchPending` routes product
-// lookups to the banner pair.
-std::optional<std::string> replyNotification(std::string_view cmd, bool success, bool skuSwitchPending);
+// other; none for a command without a row (onExit included). With `bannerLookup` (the banner
+// card's twin lookup asked), a product-lookup reply goes to the banner pair, so every reply
+// reaches the one who asked.
+std::optional<std::string> replyNotification(std::string_view cmd, bool success, bool bannerLookup);
 
 // "NOTIFICATION_" + stem + "_SUCCESS" / "_FAIL".
 std::string notificationName(std::string_view stem, bool success);

@@ -6,4 +6,3 @@ SharedText gInStoreSessionCookie;
 std::string gInStoreStoreId;
 std::string gInStoreMdn;
 int gInStoreBeaconType = 0;
-bool gSkuSwitchPending = false;

@@ -50,6 +50,3 @@ extern std::string gInStoreStoreId;
 extern std::string gInStoreMdn;
 // The zone type of the last accepted store beacon (99: in no explore zone); 0 at launch.
 extern int gInStoreBeaconType;
-// Set while a product banner's colour switch waits for its lookup: product-lookup replies are then
-// announced under the banner notifications.
-extern bool gSkuSwitchPending;

@@ -30,8 +30,8 @@ WebServiceManager::OperationRef WebServiceManager::getDetailsForProductBannerWit
                                                                                      const fnd::Value& requestToken) {
     return send({.cmd = "getOptProductDetailsPageInfo",
                  .fields = productLookupFields(upc, producutType),
-                 .transportFailure = "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_FAIL",
-                 .requestToken = requestToken});
+                 .requestToken = requestToken,
+                 .bannerLookup = true});
 }
 
 WebServiceManager::OperationRef WebServiceManager::getStoredCreditCardsForUserID(const std::string& userId,

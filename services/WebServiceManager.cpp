@@ -32,7 +32,7 @@ fnd::Value WebServiceManager::getJSONOutputForData(const fnd::Bytes& data) {
 
 void WebServiceManager::parseResponseObject(const fnd::Value& /*responseObject*/, const OperationRef& forOperation,
                                             const std::string& cmdType, const fnd::Value& objectToPass,
-                                            const fnd::Value& requestToken) {
+                                            const fnd::Value& requestToken, bool bannerLookup) {
     // The cookie counts only when its first part names the session, even on a failure status.
     if (auto response = forOperation ? forOperation->response() : nullptr) {
         std::string setCookie = response->valueForHTTPHeaderField("Set-Cookie");
@@ -49,7 +49,7 @@ void WebServiceManager::parseResponseObject(const fnd::Value& /*responseObject*/
     if (named.isString()) command = named.str();
     else if (!named.isAbsent()) return;   // not a command name: nobody is told
 
-    std::optional<std::string> name = backend::replyNotification(command, success, gSkuSwitchPending);
+    std::optional<std::string> name = backend::replyNotification(command, success, bannerLookup);
     if (!name) return;
 
     fnd::Value object = response;
@@ -90,14 +90,13 @@ WebServiceManager::OperationRef WebServiceManager::send(const Command& command) 
     net::URLRequest request = initializeHttpClient(body, url, backend::kCommandTimeOut);
     if (command.logsRequest) fnd::log(fnd::format("====REQUEST %@=====", url + std::string(body.begin(), body.end())));
 
-    const std::string failureName = command.transportFailure.empty()
-                                        ? backend::notificationName(row->transportFailureStem, false)
-                                        : command.transportFailure;
+    const std::string failureName = backend::notificationName(
+        command.bannerLookup ? backend::kBannerLookupStem : row->transportFailureStem, false);
     auto operation = net::HTTPRequestOperation::withRequest(
         request,
-        [this, cmd = command.cmd, objectToPass = command.objectToPass,
-         token = command.requestToken](const OperationRef& finished) {
-            parseResponseObject({}, finished, cmd, objectToPass, token);
+        [this, cmd = command.cmd, objectToPass = command.objectToPass, token = command.requestToken,
+         banner = command.bannerLookup](const OperationRef& finished) {
+            parseResponseObject({}, finished, cmd, objectToPass, token, banner);
         },
         [failureName, logsTimeOut = command.logsTimeOut, token = command.requestToken](const OperationRef&,
                                                                                      const fnd::ErrorRef&) {

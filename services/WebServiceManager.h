@@ -41,10 +41,11 @@ public:
     static fnd::Value getJSONOutputForData(const fnd::Bytes& data);
     // A finished request's reply: captures the session cookie and posts the notification of the
     // command the reply names (the sent `cmdType` when it names none). `requestToken`, when given,
-    // goes with the notification under kRequestTokenKey.
+    // goes with the notification under kRequestTokenKey. `bannerLookup`: the banner twin of the
+    // product lookup sent it, so a product-lookup reply goes to the banner pair.
     void parseResponseObject(const fnd::Value& responseObject, const OperationRef& forOperation,
                              const std::string& cmdType, const fnd::Value& objectToPass,
-                             const fnd::Value& requestToken = {});
+                             const fnd::Value& requestToken = {}, bool bannerLookup = false);
 
     // Store-visit commands.
     OperationRef onEntry(const std::string& storeId, const std::string& beaconType);
@@ -60,8 +61,9 @@ public:
 
     // Catalogue and commerce commands. Product-lookup types: 111 SKU, 222 UPC, 333 product id.
     OperationRef getDetailsForProductWithUPC(const std::string& upc, int producutType);
-    // `requestToken` is not sent; it comes back in the user info of the reply's notification, so a
-    // banner card can tell its own switch replies from others'.
+    // Both outcomes are announced under the banner pair. `requestToken` is not sent; it comes back
+    // in the user info of the outcome's notification, so a banner card can tell its own switch
+    // replies from others'.
     OperationRef getDetailsForProductBannerWithUPC(const std::string& upc, int producutType,
                                                    const fnd::Value& requestToken = {});
     OperationRef getStoredCreditCardsForUserID(const std::string& userId, const std::string& andPassword);
@@ -118,12 +120,12 @@ private:
     struct Command {
         std::string cmd{};
         fnd::Value fields{};                      // the command's own fields, in order (a dictionary)
-        std::string transportFailure{};           // replaces the table's failure name when set
         fnd::Value objectToPass{};                // handed to the reply parser
         fnd::Value requestToken{};                // returned in the notifications' user info
         std::optional<std::string> localTime{};   // the "localtime" text, when the caller took it
         bool logsTimeOut = false;
         bool logsRequest = false;
+        bool bannerLookup = false;                // both outcomes go to the banner pair
     };
     // Builds the envelope with the command's common fields, starts the POST and returns it.
     OperationRef send(const Command& command);

@@ -114,6 +114,9 @@ TEST_F(ErrorLogTest, TheLaunchValueMergesTheLogWithTheSavedError) {
         {R"([{"Message":"a"}])", saved, R"([{"Message":"a"},)" + saved + "]"},
         {R"([{"Message":"a"}])", std::nullopt, R"([{"Message":"a"}])"},
         {"not a list", saved, "not a list"},
+        // A stored empty list: the saved error is its one entry.
+        {"[]", saved, "[" + saved + "]"},
+        {"[ \n]", saved, "[ \n" + saved + "]"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(ErrorLog::remove());

@@ -1,7 +1,8 @@
 // The product banner cards: what they show of the current SKU, its rating and its pictures, the
-// colour switch through the page's cache and through the server with its failure paths, two pages
-// open at once, and the device-wall twin's plan rows.
+// colour switch through the page's cache and through the server with its failure paths, another
+// lookup during a switch, two pages open at once, and the device-wall twin's plan rows.
 #include "catalogue/InStoreProductBannerViewWall.h"
+#include "catalogue/ProductLookup.h"
 #include "catalogue/StarRatingView.h"
 #include "services/WebServiceManager.h"
 
@@ -230,6 +231,51 @@ TEST_F(BannerCardTest, ASwatchWithoutASkuIsNotSwitchedTo) {
     EXPECT_EQ(lookups(), 0u);
 }
 
+TEST_F(BannerCardTest, ALookupAskedDuringASwitchReachesTheOneWhoAskedIt) {
+    struct Case {
+        const char* name;
+        std::function<void(testsupport::InStoreBackend&)> serve;
+        bool presents;   // the result reaches the card, else the failure with its alert
+    } cases[] = {
+        {"reply", [this](testsupport::InStoreBackend&) { serveWhite(); }, true},
+        {"transport failure", [](testsupport::InStoreBackend& b) { b.replyStatus(kLookup, 503); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        holdNextLookup();
+        c.serve(backend);
+        auto page = openPage(productResponse({{bannerCard(black(), twoColours())}}));
+        auto banner = bannerOf(page);
+        ASSERT_TRUE(banner);
+        ASSERT_TRUE(tapSwatch(banner, 1));
+        ASSERT_TRUE(backend.waitForHeld(1));
+
+        // Meanwhile a zone card asks for a product of its own (and presents nothing here).
+        int results = 0, failures = 0;
+        ProductLookup::Hooks hooks;
+        hooks.busyHost = [this] { return root->view(); };
+        hooks.onResult = [&results] { ++results; };
+        hooks.onFailure = [&failures] { ++failures; };
+        auto lookup = ProductLookup::make(ProductLookupIssuer::ZoneStackCard, hooks);
+        lookup->makeServerCallToGetPoductDetails("RED", 111);
+        ASSERT_TRUE(lookup->customActivityIndicatorView);
+        ASSERT_TRUE(runUntil([&] { return !lookup->customActivityIndicatorView; })) << "its overlay stays";
+        EXPECT_EQ(results, c.presents ? 1 : 0);
+        EXPECT_EQ(failures, c.presents ? 0 : 1);
+        EXPECT_EQ(driver.hasAlert(), !c.presents);
+        if (!c.presents) EXPECT_EQ(driver.alertMessage(), "Unable to process your request");
+        EXPECT_TRUE(gSkuSwitchPending) << "the card still waits for its own reply";
+        EXPECT_EQ(page->currentSku()["sku"].str(), "BLK");
+        if (driver.hasAlert()) EXPECT_TRUE(driver.pressAlertButton("Cancel"));
+
+        ASSERT_TRUE(answerWithWhite());
+        ASSERT_TRUE(runUntil([&] { return !gSkuSwitchPending; }));
+        EXPECT_EQ(page->currentSku()["sku"].str(), "WHT");
+        EXPECT_FALSE(driver.hasAlert());
+        root->dismissViewControllerAnimated(false);
+    }
+}
+
 TEST_F(BannerCardTest, TwoOpenPagesKeepTheirOwnProduct) {
     serveWhite();
     auto first = openPage(productResponse({{bannerCard(black(), twoColours())}}));
@@ -245,11 +291,13 @@ TEST_F(BannerCardTest, TwoOpenPagesKeepTheirOwnProduct) {
     auto firstBanner = bannerOf(first);
     auto secondBanner = bannerOf(second);
     ASSERT_TRUE(firstBanner && secondBanner);
+    firstBanner->skuNameLable->setText("stale");
     ASSERT_TRUE(tapSwatch(secondBanner, 1));
     ASSERT_TRUE(runUntil([&] { return !gSkuSwitchPending; }));
     driver.layout();
     EXPECT_EQ(second->currentSku()["sku"].str(), "WHT");
     EXPECT_EQ(first->currentSku()["sku"].str(), "BLK");
+    // The other card, with no switch of its own, redraws from its own product.
     EXPECT_EQ(firstBanner->skuNameLable->text(), "Orvane One Black");
 
     // Back on the first page, its own product is current again and goes into the cart.

@@ -311,11 +311,12 @@ TEST_F(CardFormsTest, ARefusedAccountPaymentIsToldByItsMessage) {
         bool failureScreen;
     };
     const Case cases[] = {
+        // No answer: the outcome is unknown, so nothing is claimed and Sign in works again.
+        {Reply::reset(), "", false},
         {Reply::json(checkouttest::refusedReply("Account Information is incomplete")),
          "Account Information is incomplete", false},
         {Reply::json(checkouttest::refusedReply("account information missing")), "", true},
         {Reply::json(checkouttest::refusedReply("")), "", true},
-        {Reply::reset(), InStoreLogInControllerViewController::kPaymentNotCompleted, false},
     };
     auto screen = openSignIn("Bill to my account");
     ASSERT_TRUE(screen);
@@ -340,7 +341,10 @@ TEST_F(CardFormsTest, ARefusedAccountPaymentIsToldByItsMessage) {
             settle();
         }
         EXPECT_EQ(top<InStoreLogInControllerViewController>(), screen);
+        EXPECT_EQ(screen->passwordTextField.lock()->text(), "pw");
+        EXPECT_FALSE(screen->isPaymentPending());
     }
+    EXPECT_EQ(backend.requests("processPayment").size(), std::size(cases));
 }
 
 TEST_F(CardFormsTest, NoStoredCardsLeadsBackToTheCart) {

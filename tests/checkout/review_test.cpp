@@ -263,7 +263,12 @@ TEST_F(ReviewTest, APaymentSentRunsToItsOutcome) {
         r.inStoreCreditCardInformation = newCard("4111111111111234");
     });
     backend.enqueue("processPayment", Reply::neverAnswers());
-    ASSERT_TRUE(driver.tapText("Confirm and Pay"));
+    // Two quick confirmations, both in before the overlay: one payment goes out.
+    auto confirm = std::dynamic_pointer_cast<ui::Control>(driver.findByText("Confirm and Pay"));
+    ASSERT_TRUE(confirm);
+    confirm->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    confirm->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(review->serverCalls.size(), 1u);
     ASSERT_TRUE(backend.waitForHeld(1));
     EXPECT_TRUE(review->isPaymentPending());
     EXPECT_TRUE(review->customActivityIndicatorView);

@@ -1,6 +1,6 @@
 // Store presence driven by a scripted radio and the loopback backend: the first entry and the visit
 // it keeps, zones announced, the beacon choice, a store change, the ranging pause, failed entries
-// and the exit.
+// and the exit, with the region entry's background time.
 #include "tests/instore/PresenceTest.h"
 
 #include "app/MyOrvaneHybridClientAppDelegate.h"
@@ -280,6 +280,52 @@ TEST_F(PresenceTest, LeavingTheRegionReportsTheVisitAndSaysGoodbye) {
     EXPECT_FALSE(ui::AlertView::topAlertView());
     awaitEntry();
     EXPECT_EQ(entryRequests(), 2u);
+}
+
+TEST_F(PresenceTest, ALeavingWithoutAConfirmedVisitReportsNothingAndSaysNoGoodbye) {
+    enter({storeBeacon(1712, 5, 1, -60)});
+    awaitEntry();
+    dev::BeaconSource::shared().takeAllOutOfRange();
+    settle();
+    ASSERT_TRUE(runUntil([&] { return backend.requests("onExit").size() == 1; }));
+    ASSERT_TRUE(ui::AlertView::topAlertView());
+    ui::AlertView::topAlertView()->dismissWithClickedButtonIndex(0, false);
+
+    // Back in the region, but no beacon is measured: the store never confirms a visit.
+    enter({storeBeacon(1712, 5, 1, 0)});
+    EXPECT_EQ(entryRequests(), 1u);
+    defaults().setObject("searchterms", fnd::Value::array({"case"}));
+    dev::BeaconSource::shared().takeAllOutOfRange();
+    settle();
+    EXPECT_TRUE(defaults().objectForKey("searchterms")) << "no exit report cleaned up after it";
+    EXPECT_FALSE(ui::AlertView::topAlertView());
+    EXPECT_FALSE(manager->showingGoodbyeAlert);
+}
+
+TEST_F(PresenceTest, AVisitStoredBeforeARelaunchIsStillReportedAtTheExit) {
+    defaults().setObject("inStoreStoreInfoResponse", fnd::Value::dictionary({{"storeid", "1712"}}));
+    enter({storeBeacon(1712, 5, 1, 0)});
+    dev::BeaconSource::shared().takeAllOutOfRange();
+    settle();
+    ASSERT_TRUE(runUntil([&] { return backend.requests("onExit").size() == 1; }));
+    EXPECT_EQ(backend.lastCommand("onExit")["storeId"], fnd::Value("1712"));
+    ASSERT_TRUE(ui::AlertView::topAlertView());
+    EXPECT_EQ(ui::AlertView::topAlertView()->title(), "See you again!");
+}
+
+TEST_F(PresenceTest, EachRegionEntryInTheBackgroundEndsItsOwnTaskWhenTimeRunsOut) {
+    dev::Application& application = dev::Application::sharedApplication();
+    application.setApplicationState(dev::ApplicationState::Background);
+    for (int visit = 0; visit < 2; ++visit) {
+        enter({storeBeacon(1712, 5, 1, 0)});
+        dev::BeaconSource::shared().takeAllOutOfRange();
+        settle();
+    }
+    ASSERT_EQ(application.backgroundTaskCount(), 2u);
+    application.expireBackgroundTasks();
+    settle();
+    EXPECT_EQ(application.backgroundTaskCount(), 0u);
+    EXPECT_EQ(manager->m_backgroundTaskIdentifier, dev::kBackgroundTaskInvalid);
 }
 
 TEST_F(PresenceTest, LeavingInTheBackgroundSaysNoGoodbye) {

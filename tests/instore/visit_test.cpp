@@ -1,9 +1,10 @@
 // The in-store mode inside the running application: the root laid over the web client and taken
-// away at the exit, the opt-in reports to the account web application, the carrier's switch, and
-// the visit across the background and a store notification.
+// away at the exit (the shell's held alert then showing), the opt-in reports to the account web
+// application, the carrier's switch, and the visit across the background and a store notification.
 #include "tests/app/ShellTest.h"
 #include "tests/instore/PresenceTest.h"
 
+#include "app/AlertPopupHandler.h"
 #include "app/BaseViewController.h"
 #include "instore/InStoreViewController.h"
 #include "instore/InStoreVisit.h"
@@ -118,6 +119,24 @@ TEST_F(VisitTest, RootCoversTheWebClientOnceAndLeavesWithTheVisit) {
     EXPECT_EQ(lastOverlayStatus(), 0) << "the shell stops holding its alerts back";
     EXPECT_FALSE(appDelegate->geoFencingDisplaying);
     EXPECT_EQ(ui::AlertView::topAlertView()->title(), "See you again!");
+}
+
+TEST_F(VisitTest, AReloadAlertHeldDuringTheVisitShowsBesideTheGoodbye) {
+    start();
+    enterStore();
+    ASSERT_EQ(roots().size(), 1u);
+    // The account page never reports itself ready: its load times out under the root.
+    advance(60);
+    auto alerts = AlertPopupHandler::sharedHandler();
+    EXPECT_TRUE(alerts->reloadAlertSupressed);
+    EXPECT_FALSE(alerts->reloadAlertShowing());
+
+    dev::BeaconSource::shared().takeAllOutOfRange();
+    settle();
+    ASSERT_TRUE(ui::AlertView::topAlertView());
+    EXPECT_EQ(ui::AlertView::topAlertView()->title(), "See you again!");
+    EXPECT_TRUE(alerts->reloadAlertShowing()) << "the customer has a way out of the splash screen";
+    EXPECT_FALSE(alerts->reloadAlertSupressed);
 }
 
 TEST_F(VisitTest, WithoutLaunchAppTheWebClientStaysUncovered) {

@@ -51,7 +51,7 @@ std::vector<Command> commands() {
          "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_FAIL", "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_FAIL"},
         {"banner lookup", "getOptProductDetailsPageInfo",
          [] { return manager().getDetailsForProductBannerWithUPC("1", 111); },
-         "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_FAIL", "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_FAIL"},
+         "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_FAIL", "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_FAIL"},
         {"stored cards", "getStoredCreditCards", [] { return manager().getStoredCreditCardsForUserID("u", "p"); },
          "NOTIFICATION_GET_STORED_CREDIT_CARD_FAIL", "NOTIFICATION_GET_STORED_CREDIT_CARD_FAIL"},
         {"payment", "processPayment", [] { return manager().paymentProcessForBillToOrvane("u", "p"); },

@@ -165,8 +165,6 @@ TEST_F(BackendCommandsTest, EveryCommandSendsItsEnvelopeWithTheFieldsOfItsRow) {
 }
 
 TEST_F(BackendCommandsTest, EveryCommandPostsItsOwnFailureWithNoObjectWhenTheRequestFails) {
-    // Even while a banner switch is pending: only the reply parser follows it.
-    gSkuSwitchPending = true;
     backend.handle("POST", InStoreBackend::kPath, [](const RecordedRequest&) { return Reply::withStatus(503); });
     for (const CommandCase& c : commandCases()) {
         SCOPED_TRACE(c.label);

@@ -80,57 +80,54 @@ TEST_F(BackendRepliesTest, RepliesAreAnnouncedByTheSuccessAndFailureTables) {
     struct Case {
         const char* op;         // operation sent (see sender())
         const char* body;       // the reply, sent with status 200
-        bool skuSwitchPending;
         const char* posted;     // nullptr: nothing is posted
         bool objectIsResponse;  // else no object
     } cases[] = {
-        {"onEntry", R"({"response":{"statuscode":"200","sessionid":"S1"}})", false, "NOTIFICATION_ON_ENTRY_SUCCESS", true},
-        {"onEntry", R"({"response":{"statuscode":"500","statusmessage":"Closed"}})", false, "NOTIFICATION_ON_ENTRY_FAIL", true},
-        {"getHelp", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_GET_HELP_SUCCESS", true},
-        {"getHelp", R"({"response":{"statuscode":"404"}})", false, "NOTIFICATION_GET_HELP_FAIL", true},
-        {"lookup", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_SUCCESS", true},
-        {"lookup", R"({"response":{"statuscode":"1"}})", false, "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_FAIL", true},
-        // The banner pair follows the flag at the moment the reply is read, whoever asked.
-        {"lookup", R"({"response":{"statuscode":"200"}})", true, "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_SUCCESS", true},
-        {"lookup", R"({"response":{"statuscode":"1"}})", true, "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_FAIL", true},
-        {"banner", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_SUCCESS", true},
-        {"getStoredCreditCards", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_GET_STORED_CREDIT_CARD_SUCCESS", true},
-        {"getStoredCreditCards", R"({"response":{"statuscode":"2"}})", false, "NOTIFICATION_GET_STORED_CREDIT_CARD_FAIL", true},
-        {"processPayment", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_PROCESS_PAYMENT_SUCCESS", true},
-        {"processPayment", R"({"response":{"statuscode":"3","txnid":"T"}})", false, "NOTIFICATION_PROCESS_PAYMENT_FAIL", true},
-        {"processPayment", R"({"response":{"cmd":"selfCheckin","statuscode":"200"}})", false, "NOTIFICATION_SELF_CHECKIN_SUCCESS", true},
-        {"processPayment", R"({"response":{"cmd":"selfCheckin","statuscode":"9"}})", false, "NOTIFICATION_PROCESS_PAYMENT_FAIL", true},
-        {"checkOut", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_SELF_CHECKOUT_SUCCESS", true},
-        {"checkOut", R"({"response":{"statuscode":"0"}})", false, "NOTIFICATION_SELF_CHECKOUT_FAIL", true},
-        {"exploreZone", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_EXPLORE_SUCCESS", true},
-        {"exploreZone", R"({"response":{"statuscode":"0"}})", false, "NOTIFICATION_EXPLORE_FAIL", true},
-        {"sendEmail", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_SEND_EMAIL_SUCCESS", true},
-        {"sendEmail", R"({"response":{"statuscode":"0"}})", false, "NOTIFICATION_SEND_EMAIL_FAIL", true},
-        {"getMtnList", R"({"response":{"statuscode":"200","accounts":[]}})", false, "NOTIFICATION_GETMTNLIST_SUCCESS", true},
-        {"getMtnList", R"({"response":{"statuscode":"0"}})", false, "NOTIFICATION_GETMTNLIST_FAIL", true},
-        {"getDWItems", R"({"response":{"statuscode":"0"}})", false, "NOTIFICATION_GETDWITEMS_FAIL", true},
-        {"compareDevices", R"({"response":{"statuscode":"200"}})", false, "NOTIFICATION_COMPARE_DEVICES_SUCCESS", true},
-        {"compareDevices", R"({"response":{"statuscode":"0"}})", false, "NOTIFICATION_COMPARE_DEVICES_FAIL", true},
+        {"onEntry", R"({"response":{"statuscode":"200","sessionid":"S1"}})", "NOTIFICATION_ON_ENTRY_SUCCESS", true},
+        {"onEntry", R"({"response":{"statuscode":"500","statusmessage":"Closed"}})", "NOTIFICATION_ON_ENTRY_FAIL", true},
+        {"getHelp", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_GET_HELP_SUCCESS", true},
+        {"getHelp", R"({"response":{"statuscode":"404"}})", "NOTIFICATION_GET_HELP_FAIL", true},
+        {"lookup", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_SUCCESS", true},
+        {"lookup", R"({"response":{"statuscode":"1"}})", "NOTIFICATION_GET_SCANNED_PRODUCT_DETAIL_FAIL", true},
+        // The banner card's twin lookup hears its outcomes under the banner pair.
+        {"banner", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_SUCCESS", true},
+        {"banner", R"({"response":{"statuscode":"1"}})", "NOTIFICATION_GET_SCANNED_BANNER_PRODUCT_DETAIL_FAIL", true},
+        {"getStoredCreditCards", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_GET_STORED_CREDIT_CARD_SUCCESS", true},
+        {"getStoredCreditCards", R"({"response":{"statuscode":"2"}})", "NOTIFICATION_GET_STORED_CREDIT_CARD_FAIL", true},
+        {"processPayment", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_PROCESS_PAYMENT_SUCCESS", true},
+        {"processPayment", R"({"response":{"statuscode":"3","txnid":"T"}})", "NOTIFICATION_PROCESS_PAYMENT_FAIL", true},
+        {"processPayment", R"({"response":{"cmd":"selfCheckin","statuscode":"200"}})", "NOTIFICATION_SELF_CHECKIN_SUCCESS", true},
+        {"processPayment", R"({"response":{"cmd":"selfCheckin","statuscode":"9"}})", "NOTIFICATION_PROCESS_PAYMENT_FAIL", true},
+        {"checkOut", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_SELF_CHECKOUT_SUCCESS", true},
+        {"checkOut", R"({"response":{"statuscode":"0"}})", "NOTIFICATION_SELF_CHECKOUT_FAIL", true},
+        {"exploreZone", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_EXPLORE_SUCCESS", true},
+        {"exploreZone", R"({"response":{"statuscode":"0"}})", "NOTIFICATION_EXPLORE_FAIL", true},
+        {"sendEmail", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_SEND_EMAIL_SUCCESS", true},
+        {"sendEmail", R"({"response":{"statuscode":"0"}})", "NOTIFICATION_SEND_EMAIL_FAIL", true},
+        {"getMtnList", R"({"response":{"statuscode":"200","accounts":[]}})", "NOTIFICATION_GETMTNLIST_SUCCESS", true},
+        {"getMtnList", R"({"response":{"statuscode":"0"}})", "NOTIFICATION_GETMTNLIST_FAIL", true},
+        {"getDWItems", R"({"response":{"statuscode":"0"}})", "NOTIFICATION_GETDWITEMS_FAIL", true},
+        {"compareDevices", R"({"response":{"statuscode":"200"}})", "NOTIFICATION_COMPARE_DEVICES_SUCCESS", true},
+        {"compareDevices", R"({"response":{"statuscode":"0"}})", "NOTIFICATION_COMPARE_DEVICES_FAIL", true},
         // The exit report's reply is read but announced to nobody.
-        {"onExit", R"({"response":{"statuscode":"200"}})", false, nullptr, false},
-        {"onExit", R"({"response":{"statuscode":"500"}})", false, nullptr, false},
-        {"onExit", "not json", false, nullptr, false},
+        {"onExit", R"({"response":{"statuscode":"200"}})", nullptr, false},
+        {"onExit", R"({"response":{"statuscode":"500"}})", nullptr, false},
+        {"onExit", "not json", nullptr, false},
         // A reply naming another command is announced as that command's.
-        {"getHelp", R"({"response":{"cmd":"exploreZone","statuscode":"200"}})", false, "NOTIFICATION_EXPLORE_SUCCESS", true},
-        {"getHelp", R"({"response":{"cmd":"noSuchCommand","statuscode":"200"}})", false, nullptr, false},
-        {"getHelp", R"({"response":{"cmd":7,"statuscode":"200"}})", false, nullptr, false},
+        {"getHelp", R"({"response":{"cmd":"exploreZone","statuscode":"200"}})", "NOTIFICATION_EXPLORE_SUCCESS", true},
+        {"getHelp", R"({"response":{"cmd":"noSuchCommand","statuscode":"200"}})", nullptr, false},
+        {"getHelp", R"({"response":{"cmd":7,"statuscode":"200"}})", nullptr, false},
         // Only the text "200" is a success.
-        {"getHelp", R"({"response":{"statuscode":200}})", false, "NOTIFICATION_GET_HELP_FAIL", true},
-        {"getHelp", R"({"response":{}})", false, "NOTIFICATION_GET_HELP_FAIL", true},
-        {"getHelp", R"(["response"])", false, "NOTIFICATION_GET_HELP_FAIL", false},
-        {"getHelp", "<html>busy</html>", false, "NOTIFICATION_GET_HELP_FAIL", false},
+        {"getHelp", R"({"response":{"statuscode":200}})", "NOTIFICATION_GET_HELP_FAIL", true},
+        {"getHelp", R"({"response":{}})", "NOTIFICATION_GET_HELP_FAIL", true},
+        {"getHelp", R"(["response"])", "NOTIFICATION_GET_HELP_FAIL", false},
+        {"getHelp", "<html>busy</html>", "NOTIFICATION_GET_HELP_FAIL", false},
         // A body that does not decode is no reply, even one that says "200".
-        {"getHelp", "{\"response\":{\"statuscode\":\"200\",\"m\":\"caf\xE9\"}}", false, "NOTIFICATION_GET_HELP_FAIL", false},
-        {"getHelp", "", false, "NOTIFICATION_GET_HELP_FAIL", false},
+        {"getHelp", "{\"response\":{\"statuscode\":\"200\",\"m\":\"caf\xE9\"}}", "NOTIFICATION_GET_HELP_FAIL", false},
+        {"getHelp", "", "NOTIFICATION_GET_HELP_FAIL", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.op) + " " + c.body);
-        gSkuSwitchPending = c.skuSwitchPending;
         backend.enqueue(sentCommand(c.op), Reply::json(c.body));
         std::vector<fnd::Notification> posted = outcome(sender(c.op));
         if (!c.posted) {
