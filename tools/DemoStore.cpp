@@ -434,8 +434,17 @@ DemoStore::DemoStore() {
                                   Reply::html(fnd::format(kInStorePage, "Workshops", "Workshops this week",
                                                           "Photo basics, Tablet tips and more.")));
     backend.LoopbackServer::reply("GET", kFloorPlanPath, Reply::bytes(kFloorPlan, "image/svg+xml"));
-    search.handle("GET", "/typeahead", [this](const RecordedRequest& request) { return answerSuggestions(request); });
-    search.handle("GET", "/results", [this](const RecordedRequest& request) { return answerResults(request); });
+    search.handle("GET", "/typeahead", [this](const RecordedRequest& request) {
+        return takeFailure("search").value_or(answerSuggestions(request));
+    });
+    search.handle("GET", "/results", [this](const RecordedRequest& request) {
+        return takeFailure("search").value_or(answerResults(request));
+    });
+    for (const char* path : {testsupport::DataMeterGateway::kDeliveryReceipt,
+                             testsupport::DataMeterGateway::kDeregistration, testsupport::DataMeterGateway::kDataUsage})
+        gateway.handle("POST", path, [this](const RecordedRequest&) {
+            return takeFailure("gateway").value_or(Reply::json("{}"));
+        });
 }
 
 DemoStore::~DemoStore() {
@@ -452,7 +461,49 @@ ServerRoots DemoStore::roots() const {
 }
 
 dev::Beacon DemoStore::beacon(const StoreBeacon& b) {
-    return dev::Beacon{kStoreBeaconProximityUUID, kStoreId, (b.zone << 8) | b.id, b.rssi, dev::Proximity::Near, 1.0};
+    return dev::Beacon{kStoreBeaconProximityUUID, b.store < 0 ? kStoreId : b.store, (b.zone << 8) | b.id, b.rssi,
+                       dev::Proximity::Near, 1.0};
+}
+
+void DemoStore::answerNext(const std::string& cmd, const std::string& statusCode,
+                           const std::optional<std::string>& message, int tag) {
+    fnd::Value response = fnd::Value::dictionary({{"cmd", cmd}, {"statuscode", statusCode}});
+    if (message) response.set("statusmessage", *message);
+    std::lock_guard lock(failuresMutex_);
+    const std::string body = fnd::json::write(fnd::Value::dictionary({{"response", response}}));
+    failures_.emplace(cmd, Failure{Reply::json(body), tag});
+}
+
+void DemoStore::failNext(const std::string& cmd, int tag) {
+    std::lock_guard lock(failuresMutex_);
+    failures_.emplace(cmd, Failure{Reply::reset(), tag});
+}
+
+void DemoStore::answerNextSearch(int httpStatus, int tag) {
+    std::lock_guard lock(failuresMutex_);
+    failures_.emplace("search", Failure{Reply::text("the search service is not answering", httpStatus), tag});
+}
+
+void DemoStore::failNextGateway(int tag) {
+    std::lock_guard lock(failuresMutex_);
+    failures_.emplace("gateway", Failure{Reply::reset(), tag});
+}
+
+std::vector<int> DemoStore::pendingFailures() const {
+    std::lock_guard lock(failuresMutex_);
+    std::vector<int> tags;
+    for (const auto& [target, failure] : failures_) tags.push_back(failure.tag);
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
+std::optional<Reply> DemoStore::takeFailure(const std::string& target) const {
+    std::lock_guard lock(failuresMutex_);
+    auto found = failures_.find(target);
+    if (found == failures_.end()) return std::nullopt;
+    Reply reply = found->second.reply;
+    failures_.erase(found);
+    return reply;
 }
 
 std::string DemoStore::withHosts(std::string text) const {
@@ -573,6 +624,7 @@ Reply DemoStore::answerCommand(const RecordedRequest& request) const {
     const fnd::Value command = fnd::json::parse(request.body)["request"];
     const std::string cmd = command["cmd"].stringValue();
     if (cmd.empty()) return Reply::text("not a command envelope", 400);
+    if (std::optional<Reply> failure = takeFailure(cmd)) return *failure;
 
     if (cmd == "onEntry") return Reply::json(entryReply_).setCookie(kSessionCookie);
     if (cmd == "exploreZone") {
@@ -608,9 +660,12 @@ Reply DemoStore::answerCommand(const RecordedRequest& request) const {
         if (command["scheduleListOnly"].boolValue()) return Reply::json(slotsReply(command["id"].stringValue()));
         return Reply::json(cmd == "getScheduledWorkshops" ? workshopsReply_ : appointmentsReply_);
     }
-    // The visit report, the specialist request, bookings and the rest simply succeed.
-    return Reply::json(
-        replyText(fnd::Value::dictionary({{"cmd", cmd}, {"statuscode", "200"}, {"statusmessage", "OK"}})));
+    fnd::Value done = fnd::Value::dictionary({{"cmd", cmd}, {"statuscode", "200"}, {"statusmessage", "OK"}});
+    // A booking gets its registrant's id, which its cancel names; the cancel is confirmed.
+    if (cmd == "registerWorkshop" || cmd == "registerApointment") done.set("registrantID", "R-2408-1");
+    if (cmd == "cancelWorkshop" || cmd == "cancelApointment") done.set("eventStatus", "WKSP202");
+    // The visit report, the specialist request and the rest simply succeed.
+    return Reply::json(replyText(done));
 }
 
 std::string DemoStore::devicesPage(const fnd::Value& command) const {

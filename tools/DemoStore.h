@@ -21,17 +21,19 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tool {
 
-// A beacon of the demo store: its zone type and beacon id (the minor value's two bytes) and how
-// strongly the phone hears it.
+// A beacon of a store (the demo store's when `store` is -1): its zone type and beacon id (the
+// minor value's two bytes) and how strongly the phone hears it.
 struct StoreBeacon {
     int zone = 0;
     int id = 0;
     long rssi = -60;
+    int store = -1;
 };
 
 class DemoStore {
@@ -53,6 +55,18 @@ public:
     // The requests the stand-ins received since the last call, one line each, in order per server.
     std::vector<std::string> takeNewRequests();
 
+    // Failures on demand, each for the next request it names: the backend answers the next `cmd`
+    // with the status code and, when given, the status message; or ends its connection before
+    // answering. The search service answers its next request with an HTTP status; the data-meter
+    // gateway ends its next connection. Any thread.
+    // `tag` names who asked (a scenario's step); pendingFailures() gives the tags not yet used.
+    void answerNext(const std::string& cmd, const std::string& statusCode, const std::optional<std::string>& message,
+                    int tag = 0);
+    void failNext(const std::string& cmd, int tag = 0);
+    void answerNextSearch(int httpStatus, int tag = 0);
+    void failNextGateway(int tag = 0);
+    std::vector<int> pendingFailures() const;
+
     testsupport::AccountWebServer account;
     testsupport::InStoreBackend backend;
     testsupport::SearchService search;
@@ -72,6 +86,8 @@ private:
     };
 
     testsupport::Reply answerCommand(const testsupport::RecordedRequest& request) const;
+    // The failure asked for the next request of `target` ("search", "gateway" or a command), taken.
+    std::optional<testsupport::Reply> takeFailure(const std::string& target) const;
     std::string devicesPage(const fnd::Value& command) const;
     std::string comparison(const fnd::Value& productIds) const;
     std::string checkOut(const fnd::Value& skuList) const;
@@ -97,6 +113,12 @@ private:
     mutable double orderTotal_ = 0, orderTax_ = 0;
     mutable int orders_ = 0;
     std::map<const testsupport::LoopbackServer*, std::size_t> reported_;
+    mutable std::mutex failuresMutex_;
+    struct Failure {
+        testsupport::Reply reply;
+        int tag;
+    };
+    mutable std::multimap<std::string, Failure> failures_;
 };
 
 }  // namespace tool

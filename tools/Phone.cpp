@@ -7,18 +7,34 @@
 #include "instore/InStoreVisit.h"
 
 #include "platform/device/Application.h"
+#include "platform/device/UserNotificationSettings.h"
 #include "platform/device/BeaconSource.h"
 #include "platform/device/Camera.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/HTMLText.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/URLError.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
+
+#include <gumbo.h>
+
+#include <optional>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +51,13 @@ namespace {
 constexpr double kRangingInterval = 1.0;
 // How long an action is given to show before the next one.
 constexpr double kSettleSeconds = 0.4;
+// How long the screen must stay the same before "expect no" looks.
+constexpr double kStillSeconds = 1.0;
+// The push token the simulated phone is given.
+const fnd::Bytes kPushToken{0x5e, 0x1f, 0x00, 0xa7, 0x42, 0x10, 0x9c, 0x3d};
+// Every notification type the application asks for.
+constexpr unsigned long kAllNotificationTypes =
+    dev::kUserNotificationTypeBadge | dev::kUserNotificationTypeSound | dev::kUserNotificationTypeAlert;
 
 ui::TextFieldRef editingField(const ui::TestDriver& driver) {
     auto fields = driver.findAll<ui::TextField>();
@@ -57,6 +80,134 @@ std::string accountPageText(const std::shared_ptr<MyOrvaneHybridClientAppDelegat
     auto client = app ? app->mainWebviewViewController() : nullptr;
     if (!client || !client->webview || client->webview->pageText().empty()) return {};
     return ui::plainTextFromHTML(client->webview->pageText());
+}
+
+// The web views a person sees: the account page unless something covers the web client, and
+// every other web view on screen (the in-store pages, the store map).
+std::vector<ui::WebViewRef> webViewsInSight(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app,
+                                            const ui::TestDriver& driver) {
+    auto client = app ? app->mainWebviewViewController() : nullptr;
+    std::vector<ui::WebViewRef> shown;
+    for (const auto& webView : driver.findAll<ui::WebView>()) {
+        if (client && webView == client->webview && webClientCovered(app)) continue;
+        shown.push_back(webView);
+    }
+    return shown;
+}
+
+void textOf(const GumboNode* node, std::string& out) {
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+        out += node->v.text.text;
+        return;
+    }
+    if (node->type != GUMBO_NODE_ELEMENT) return;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) textOf(static_cast<const GumboNode*>(children.data[i]), out);
+}
+
+// The target of the first link of the page whose text holds `text`; "" when there is none.
+std::string linkShowing(const GumboNode* node, const std::string& text) {
+    if (node->type != GUMBO_NODE_ELEMENT) return {};
+    if (node->v.element.tag == GUMBO_TAG_A) {
+        const GumboAttribute* href = gumbo_get_attribute(&node->v.element.attributes, "href");
+        std::string shown;
+        textOf(node, shown);
+        if (href && fnd::text::contains(shown, text)) return href->value;
+    }
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        if (std::string found = linkShowing(static_cast<const GumboNode*>(children.data[i]), text); !found.empty())
+            return found;
+    return {};
+}
+
+std::string linkOnPage(const std::string& html, const std::string& text) {
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    std::string found = linkShowing(output->root, text);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return found;
+}
+
+// A touch that lands on `hit` does something: an enabled control with an action (or a text field,
+// which starts editing), a gesture recognizer on its way up, or a cell its list lets be selected.
+bool touchActs(ui::ViewRef hit) {
+    bool inCell = false, tableCell = false;
+    for (ui::ViewRef v = hit; v; v = v->superview()) {
+        if (auto control = std::dynamic_pointer_cast<ui::Control>(v)) {
+            if (control->isEnabled() &&
+                (std::dynamic_pointer_cast<ui::TextField>(v) || control->allControlEvents() != 0))
+                return true;
+        }
+        for (const auto& recognizer : v->gestureRecognizers())
+            if (recognizer->isEnabled()) return true;
+        if (std::dynamic_pointer_cast<ui::TableViewCell>(v)) inCell = tableCell = true;
+        if (std::dynamic_pointer_cast<ui::CollectionViewCell>(v)) inCell = true;
+        if (auto table = std::dynamic_pointer_cast<ui::TableView>(v); table && inCell && tableCell)
+            return table->allowsSelection;
+        if (auto list = std::dynamic_pointer_cast<ui::CollectionView>(v); list && inCell && !tableCell)
+            return list->allowsSelection;
+    }
+    return false;
+}
+
+// The value of a form field or JSON key that holds a secret is masked.
+bool isSecretName(std::string name) {
+    name = fnd::text::lowercase(name);
+    for (const char* part : {"password", "cardnumber", "cvv", "securitycode", "ssotoken"})
+        if (name.find(part) != std::string::npos) return true;
+    return false;
+}
+
+constexpr const char* kMask = "****";
+
+void maskJson(const fnd::Value& value) {
+    if (value.isDictionary()) {
+        for (const std::string& key : value.keys()) {
+            if (isSecretName(key) && !value[key].isDictionary() && !value[key].isArray()) {
+                if (!value[key].stringValue().empty()) value.set(key, kMask);
+            } else {
+                maskJson(value[key]);
+            }
+        }
+    } else if (value.isArray()) {
+        for (const fnd::Value& element : value.elements()) maskJson(element);
+    }
+}
+
+// "a=1&password=x" with the secrets' values masked.
+std::string maskForm(const std::string& form) {
+    std::string out;
+    for (const std::string& pair : fnd::text::split(form, "&")) {
+        const std::size_t eq = pair.find('=');
+        const std::string name = pair.substr(0, eq);
+        const std::string decoded = fnd::url::removingPercentEncoding(name).value_or(name);
+        const bool secret = eq != std::string::npos && isSecretName(decoded);
+        out += (out.empty() ? "" : "&") + (secret ? name + "=" + kMask : pair);
+    }
+    return out;
+}
+
+// "a=1; JSESSIONID=x" with every value masked.
+std::string maskCookies(const std::string& cookies) {
+    std::string out;
+    for (const std::string& part : fnd::text::split(cookies, ";")) {
+        const std::string piece = fnd::text::trimWhitespace(part);
+        const std::size_t eq = piece.find('=');
+        out += (out.empty() ? "" : "; ") + (eq == std::string::npos ? piece : piece.substr(0, eq + 1) + kMask);
+    }
+    return out;
+}
+
+// What "expect sent" looks in: the request line, the headers and the body, and a form body also
+// as its fields read once decoded.
+std::string requestText(const net::SentRequest& r) {
+    std::string text = r.method + " " + r.url + "\n";
+    for (const auto& [name, value] : r.headers.fields()) text += name + ": " + value + "\n";
+    const std::string body(r.body.begin(), r.body.end());
+    text += body;
+    if (body.find('=') == std::string::npos) return text;
+    for (const auto& [name, value] : fnd::url::formDecode(body)) text += "\n" + name + "=" + value;
+    return text;
 }
 
 // Scrolls the lists and scroll views around `view` until it is in sight, as a person scrolls to
@@ -180,30 +331,105 @@ std::string compactOutline(const std::string& outline) {
     return out;
 }
 
-void prepareSimulatedPhone() {
-    dev::Application& phone = dev::Application::sharedApplication();
-    phone.setAutoAnswerUserNotificationSettings(true);
-    phone.setAutoRemoteRegistrationToken(fnd::Bytes{0x5e, 0x1f, 0x00, 0xa7, 0x42, 0x10, 0x9c, 0x3d});
+namespace {
+
+// The URL schemes the application's bundle declares: the sign-on callback and deep links.
+void declareBundleSchemes() {
+    dev::Device::update([](dev::DeviceFacts& facts) { facts.urlSchemes = {"oidc", "openjtk"}; });
 }
 
-Phone::Phone(DemoStore& store) : store_(store) {
-    applyServerRoots(store.roots());
-    prepareSimulatedPhone();
+}  // namespace
+
+void prepareSimulatedPhone() {
+    declareBundleSchemes();
+    dev::Application& phone = dev::Application::sharedApplication();
+    phone.setAutoAnswerUserNotificationSettings(true);
+    phone.setAutoRemoteRegistrationToken(kPushToken);
+}
+
+std::string maskedRequest(const net::SentRequest& request) {
+    std::string url = request.url;
+    const std::size_t query = url.find('?');
+    if (query != std::string::npos) url = url.substr(0, query + 1) + maskForm(url.substr(query + 1));
+    std::string text = request.method + " " + url + "\n";
+    for (const auto& [name, value] : request.headers.fields())
+        text += name + ": " + (net::equalsIgnoringCase(name, "Cookie") ? maskCookies(value) : value) + "\n";
+    std::string body(request.body.begin(), request.body.end());
+    if (body.empty()) return text;
+    const std::string type = fnd::text::lowercase(request.headers.value("Content-Type"));
+    fnd::Value json = fnd::json::parse(body);
+    if (json.isDictionary() || json.isArray()) {
+        json = json.deepCopy();
+        maskJson(json);
+        body = fnd::json::write(json);
+    } else if (type.find("form-urlencoded") != std::string::npos || body.find('=') != std::string::npos) {
+        body = maskForm(body);
+    }
+    return text + body;
+}
+
+bool endApplication(double seconds) {
+    bool ended = false;
+    auto observation = fnd::NotificationCenter::defaultCenter().addObserver(
+        dev::kApplicationWillTerminateNotification, fnd::Value(), [&](const fnd::Notification&) { ended = true; });
+    dev::Application::sharedApplication().terminate();
+    // Also after a stop was asked for: the callback runs, and what it sends goes out, before the
+    // application's process ends.
+    fnd::RunLoop::main().runUntil([&] { return ended && net::transfersInFlight() == 0; }, seconds);
+    return ended;
+}
+
+Phone::Phone(DemoStore& store) : Phone(&store, store.roots(), false) {}
+
+Phone::Phone(DemoStore* store, const ServerRoots& servers, bool askForNotifications)
+    : store_(store), servers_(servers), askForNotifications_(askForNotifications) {
+    applyServerRoots(servers);
+    declareBundleSchemes();
+    if (askForNotifications) {
+        dev::Application::sharedApplication().setAutoAnswerUserNotificationSettings(false);
+        dev::Application::sharedApplication().setAutoRemoteRegistrationToken(std::nullopt);
+    } else {
+        prepareSimulatedPhone();
+    }
     // The phone is the demo customer's: its number is the one the store knows.
     const std::string number = DemoStore::kMdn;
     dev::Device::update(
         [&](dev::DeviceFacts& facts) { facts.carrierToken = fnd::Bytes(number.begin(), number.end()); });
-    radio_ = fnd::Timer::scheduled(kRangingInterval, true,
-                                   [](fnd::Timer&) { dev::BeaconSource::shared().deliverRangingPass(); });
+    radio_ = fnd::Timer::scheduled(kRangingInterval, true, [this](fnd::Timer&) {
+        dev::BeaconSource::shared().deliverRangingPass();
+        answerLaterRegistrations();
+    });
+    net::setSentRequestWatcher([this](const net::SentRequest& request) {
+        std::lock_guard lock(sentMutex_);
+        sent_.push_back(request);
+    });
 }
 
 Phone::~Phone() {
+    net::setSentRequestWatcher(nullptr);
     radio_->invalidate();
     dev::BeaconSource::shared().reset();
     // The screens close before the servers and the process's static objects go.
     dev::Application::sharedApplication().setDelegate(nullptr);
     if (app_) app_->window.reset();
     app_.reset();
+}
+
+std::vector<net::SentRequest> Phone::sentSince(std::size_t first) const {
+    std::lock_guard lock(sentMutex_);
+    return first < sent_.size() ? std::vector<net::SentRequest>(sent_.begin() + static_cast<long>(first), sent_.end())
+                                : std::vector<net::SentRequest>{};
+}
+
+std::vector<std::string> Phone::takeNewRequests() {
+    if (store_) return store_->takeNewRequests();
+    std::vector<std::string> lines;
+    for (const net::SentRequest& r : sentSince(reportedUpTo_)) {
+        const std::string masked = maskedRequest(r);
+        lines.push_back(masked.substr(0, masked.find('\n')));
+        ++reportedUpTo_;
+    }
+    return lines;
 }
 
 std::shared_ptr<MainWebviewViewController> Phone::webClient() const {
@@ -232,21 +458,40 @@ void Phone::wait(double seconds) { fnd::RunLoop::main().runUntil(stopRequested, 
 
 void Phone::settle() {
     wait(kSettleSeconds);
-    const testsupport::LoopbackServer* servers[] = {&store_.account, &store_.backend, &store_.search, &store_.gateway,
-                                                    &store_.images};
+    std::vector<const testsupport::LoopbackServer*> servers;
+    if (store_) servers = {&store_->account, &store_->backend, &store_->search, &store_->gateway, &store_->images};
     bool answered = waitFor(
-        [&] { return std::all_of(std::begin(servers), std::end(servers), [](auto* s) { return s->inFlight() == 0; }); },
+        [&] {
+            return net::transfersInFlight() == 0 &&
+                   std::all_of(servers.begin(), servers.end(), [](auto* s) { return s->inFlight() == 0; });
+        },
         kBoundSeconds);
     // The replies reach the screens on a later turn.
     if (answered) wait(kSettleSeconds / 2);
 }
 
-bool Phone::launch(std::string& why) {
-    app_ = startApplication();
-    if (!waitFor([&] { return !store_.account.launches().empty(); })) {
+bool Phone::launch(std::string& why, const std::string& url) {
+    fnd::Value options;
+    if (!url.empty()) options = fnd::Value::dictionary({{dev::kLaunchOptionsURLKey, url}});
+    app_ = startApplication(options);
+    const std::string accountRoot = servers_.account;
+    auto launchSent = [&] {
+        if (store_) return !store_->account.launches().empty();
+        for (const net::SentRequest& r : sentSince(0))
+            if (r.method == "POST" && r.url.rfind(accountRoot, 0) == 0) return true;
+        return false;
+    };
+    // The first load waits for the person's answer to the notification prompt.
+    auto prompted = [] { return dev::Application::sharedApplication().isNotificationSettingsPromptPending(); };
+    if (!waitFor([&] { return launchSent() || (askForNotifications_ && prompted()); })) {
         why = "the launch POST never reached the account server";
         return false;
     }
+    if (!launchSent()) return true;
+    return awaitPage(why);
+}
+
+bool Phone::awaitPage(std::string& why) {
     if (!waitFor([&] {
             auto client = webClient();
             return client && client->webview && !client->webview->isLoading() && !client->webview->pageURL().empty();
@@ -255,6 +500,20 @@ bool Phone::launch(std::string& why) {
         return false;
     }
     return true;
+}
+
+bool Phone::terminate(std::string& why) {
+    if (!app_) {
+        why = "the application is not running";
+        return false;
+    }
+    const bool ended = endApplication(kBoundSeconds);
+    dev::Application::sharedApplication().setDelegate(nullptr);
+    app_->window.reset();
+    app_.reset();
+    if (ended) return true;
+    why = "the application's termination callback did not run";
+    return false;
 }
 
 bool Phone::bridgeTask(int code, const std::string& json, std::string& why) {
@@ -326,7 +585,12 @@ ui::ViewRef Phone::awaitInSight(const std::function<std::vector<ui::ViewRef>()>&
     ui::ViewRef target;
     waitFor([&] {
         std::vector<ui::ViewRef> candidates = find();
-        // What nothing covers first: the same text may also show behind the screen in front.
+        // A null candidate: what was asked for shows in front of the views (an alert's button).
+        if (candidates.size() == 1 && !candidates.front()) return true;
+        // What nothing covers first (the same text may also show behind the screen in front), and
+        // of those what acts on a touch (a button before a bar's title of the same text).
+        std::stable_partition(candidates.begin(), candidates.end(),
+                              [](const ui::ViewRef& v) { return touchActs(touchedAtMiddle(v)); });
         std::stable_partition(candidates.begin(), candidates.end(), [](const ui::ViewRef& v) { return reachable(v); });
         for (const ui::ViewRef& view : candidates) {
             if (!inSight(view)) scrollIntoSight(view);
@@ -340,18 +604,42 @@ ui::ViewRef Phone::awaitInSight(const std::function<std::vector<ui::ViewRef>()>&
     return target;
 }
 
-bool Phone::tapView(const ui::ViewRef& view) {
+bool Phone::tapView(const ui::ViewRef& view, const std::string& what, std::string& why) {
     // The touch lands on whatever is in front there: the label of a card goes to the card's
     // button, which the driver does not count as the label's own.
+    const bool acts = touchActs(touchedAtMiddle(view));
     (void)driver().tap(view);
     settle();
-    return true;
+    if (acts) return true;
+    why = "the tap on " + what + " reached nothing that acts on it (no enabled control with an action, no gesture "
+          "recognizer, no selectable cell)";
+    return false;
 }
 
 bool Phone::tap(const std::string& text, std::string& why) {
-    ui::ViewRef target = awaitInSight([&] {
+    // A button of the alert or action sheet in front, or a link of a web page in sight, is tapped
+    // where it shows; else a view showing the text.
+    ui::WebViewRef linkPage;
+    std::string link;
+    bool alertButton = false;
+    auto inFront = [&] {
         ui::TestDriver d = driver();
+        if (d.hasAlert()) {
+            const std::vector<std::string> titles = d.alertButtonTitles();
+            alertButton = std::find(titles.begin(), titles.end(), text) != titles.end();
+            return alertButton;
+        }
+        for (const ui::WebViewRef& page : webViewsInSight(app_, d))
+            if (reachable(page) && !(link = linkOnPage(page->pageText(), text)).empty()) {
+                linkPage = page;
+                return true;
+            }
+        return false;
+    };
+    ui::ViewRef target = awaitInSight([&] {
         std::vector<ui::ViewRef> found;
+        if (inFront()) return std::vector<ui::ViewRef>{nullptr};
+        ui::TestDriver d = driver();
         for (auto& bar : d.findAll<ui::TabBar>())
             for (auto& item : bar->items())
                 if (item->title == text) found.push_back(bar->buttonForItem(item));
@@ -365,11 +653,19 @@ bool Phone::tap(const std::string& text, std::string& why) {
             found.push_back(button);
         return found;
     });
+    if (alertButton) return pressAlertButton(text, why);
+    if (linkPage) {
+        const std::optional<fnd::Url> base = fnd::Url::parse(linkPage->pageURL());
+        const std::optional<fnd::Url> resolved = base ? fnd::Url::resolve(link, *base) : fnd::Url::parse(link);
+        linkPage->simulateLinkClick(resolved ? resolved->absoluteString() : link);
+        settle();
+        return true;
+    }
     if (!target) {
         why = "nothing showing \"" + text + "\" came into sight to be tapped";
         return false;
     }
-    return tapView(target);
+    return tapView(target, "\"" + text + "\"", why);
 }
 
 bool Phone::tapTag(long tag, std::string& why) {
@@ -381,13 +677,14 @@ bool Phone::tapTag(long tag, std::string& why) {
         why = "nothing with tag " + std::to_string(tag) + " came into sight to be tapped";
         return false;
     }
-    return tapView(target);
+    return tapView(target, "tag " + std::to_string(tag), why);
 }
 
 bool Phone::type(const std::string& text, std::string& why) {
     ui::TestDriver d = driver();
     ui::TextFieldRef field;
-    waitFor([&] { return (field = editingField(d)) != nullptr; });
+    // An alert's own field takes the text while the alert is in front.
+    waitFor([&] { return (field = d.hasAlert() ? d.alertTextField(0) : editingField(d)) != nullptr; });
     if (!field || !d.type(field, text)) {
         why = field ? "the field took no text" : "there is no text field on screen";
         return false;
@@ -444,13 +741,190 @@ bool Phone::isShowing(const std::string& text) const {
     }
     for (const std::string& shown : quotedTexts(d.outline()))
         if (fnd::text::contains(shown, text)) return true;
-    return !webClientCovered(app_) && fnd::text::contains(accountPageText(app_), text);
+    for (const ui::WebViewRef& page : webViewsInSight(app_, d))
+        if (fnd::text::contains(ui::plainTextFromHTML(page->pageText()), text)) return true;
+    return false;
 }
 
 bool Phone::expect(const std::string& text, std::string& why, double seconds) {
     if (waitFor([&] { return isShowing(text); }, seconds)) return true;
     why = "\"" + text + "\" is not on screen";
     return false;
+}
+
+bool Phone::expectNo(const std::string& text, std::string& why) {
+    // The screen counts as still once its outline has not changed for a second.
+    std::string last = screen();
+    double still = 0;
+    const double step = 0.1;
+    for (double waited = 0; waited < kBoundSeconds && still < kStillSeconds && !stopRequested(); waited += step) {
+        wait(step);
+        const std::string now = screen();
+        still = now == last ? still + step : 0;
+        last = now;
+    }
+    if (stopRequested()) {
+        why = "stopped by a signal";
+        return false;
+    }
+    if (!isShowing(text)) return true;
+    why = "\"" + text + "\" is on screen";
+    return false;
+}
+
+bool Phone::expectSent(const std::string& text, std::string& shown, std::string& why) {
+    std::size_t looked = expectedUpTo_;
+    bool found = false;
+    waitFor([&] {
+        for (const net::SentRequest& r : sentSince(looked)) {
+            if (fnd::text::contains(requestText(r), text)) {
+                shown = maskedRequest(r);
+                found = true;
+                return true;
+            }
+            ++looked;
+        }
+        return false;
+    });
+    // The next check looks from the request found on, so several can look at one request.
+    expectedUpTo_ = looked;
+    if (found) return true;
+    why = "no request sent since the previous expect sent holds \"" + text + "\"";
+    return false;
+}
+
+bool Phone::answerNotifications(const std::string& answer, std::string& why) {
+    dev::Application& phone = dev::Application::sharedApplication();
+    if (!waitFor([&] { return phone.isNotificationSettingsPromptPending(); })) {
+        why = "the application did not ask to send notifications";
+        return false;
+    }
+    const int before = phone.remoteRegistrationRequestCount();
+    if (!phone.answerUserNotificationSettings(answer == "deny" ? dev::kUserNotificationTypeNone
+                                                                : kAllNotificationTypes)) {
+        why = "the notification prompt could not be answered";
+        return false;
+    }
+    if (answer != "deny") {
+        // A phone that can show the data meter registers for a push token next.
+        const bool registering = waitFor([&] { return phone.remoteRegistrationRequestCount() > before; }, 2.0);
+        if (!registering && answer == "fail") {
+            why = "the application did not register for a push token";
+            return false;
+        }
+    }
+    notificationAnswer_ = answer;
+    answerLaterRegistrations();
+    settle();
+    return awaitPage(why);
+}
+
+void Phone::answerLaterRegistrations() {
+    // Once the person has answered the prompt, the phone's push service answers the application's
+    // later registrations (a reload registers again) the same way.
+    dev::Application& phone = dev::Application::sharedApplication();
+    if (notificationAnswer_ == "allow")
+        (void)phone.answerRemoteRegistration(kPushToken);
+    else if (notificationAnswer_ == "fail")
+        (void)phone.failRemoteRegistration(
+            net::makeURLError(net::kURLErrorNotConnectedToInternet, "", "no push service reachable"));
+}
+
+bool Phone::push(const fnd::Value& userInfo, int& result, std::string& why) {
+    if (!app_) {
+        why = "the application is not running";
+        return false;
+    }
+    std::optional<dev::BackgroundFetchResult> reported;
+    dev::Application::sharedApplication().receiveRemoteNotificationWithFetch(
+        userInfo, [&reported](dev::BackgroundFetchResult r) { reported = r; });
+    // The delivery receipt may hold the application up to 10 seconds.
+    if (!waitFor([&] { return reported.has_value(); })) {
+        why = "the application never reported the push's fetch result";
+        return false;
+    }
+    result = static_cast<int>(*reported);
+    settle();
+    return true;
+}
+
+bool Phone::pushAction(const std::string& identifier, const fnd::Value& userInfo, std::string& why) {
+    if (!app_) {
+        why = "the application is not running";
+        return false;
+    }
+    bool completed = false;
+    dev::Application::sharedApplication().chooseRemoteNotificationAction(identifier, userInfo,
+                                                                         [&completed] { completed = true; });
+    if (!waitFor([&] { return completed; })) {
+        why = "the application never finished handling the action";
+        return false;
+    }
+    settle();
+    return true;
+}
+
+bool Phone::sendToBackground(bool background, std::string& why) {
+    dev::Application& phone = dev::Application::sharedApplication();
+    const bool away = phone.applicationState() == dev::ApplicationState::Background;
+    if (!app_ || away == background) {
+        why = !app_      ? "the application is not running"
+              : away     ? "the application is already in the background"
+                         : "the application is not in the background";
+        return false;
+    }
+    if (background)
+        phone.enterBackground();
+    else
+        phone.enterForeground();
+    const dev::ApplicationState target = background ? dev::ApplicationState::Background : dev::ApplicationState::Active;
+    if (!waitFor([&] { return phone.applicationState() == target; })) {
+        why = background ? "the application did not go to the background" : "the application did not become active";
+        return false;
+    }
+    settle();
+    return true;
+}
+
+bool Phone::openURL(const std::string& url, std::string& why) {
+    if (!app_) {
+        why = "the application is not running (launch url starts it by URL)";
+        return false;
+    }
+    dev::Application::sharedApplication().openURLFromApplication(url, "com.orvane.tester");
+    settle();
+    return true;
+}
+
+void Phone::setNetwork(bool on) {
+    net::setOfflineForTesting(!on);
+    net::Reachability::setStatusForTesting(on ? net::NetworkStatus::reachableViaWiFi
+                                              : net::NetworkStatus::notReachable);
+    settle();
+}
+
+bool Phone::pick(const std::string& text, std::string& why) {
+    bool picked = false;
+    waitFor([&] {
+        for (const auto& picker : driver().findAll<ui::PickerView>()) {
+            if (!inSight(picker)) continue;
+            auto delegate = picker->delegate();
+            for (long component = 0; delegate && component < picker->numberOfComponents(); ++component)
+                for (long row = 0; row < picker->numberOfRowsInComponent(component); ++row)
+                    if (delegate->pickerViewTitleForRowForComponent(*picker, row, component) == text) {
+                        picker->simulateSpinToRow(row, component);
+                        picked = true;
+                        return true;
+                    }
+        }
+        return false;
+    });
+    if (!picked) {
+        why = "no picker on screen has a row \"" + text + "\"";
+        return false;
+    }
+    settle();
+    return true;
 }
 
 std::string describeScreen(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app) {

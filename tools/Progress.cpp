@@ -26,7 +26,7 @@ void Progress::begin(const std::string& title) {
 }
 
 void Progress::end(bool ok, const std::string& why) {
-    std::vector<std::string> requests = phone_.store().takeNewRequests();
+    std::vector<std::string> requests = phone_.takeNewRequests();
     if (!requests.empty()) {
         std::printf("  requests:\n");
         for (const std::string& line : requests) std::printf("    %s\n", line.c_str());
@@ -39,7 +39,12 @@ void Progress::end(bool ok, const std::string& why) {
         printIndented(screen, "    ");
         shown_ = screen;
     }
-    std::printf("  %s%s\n\n", ok ? "ok" : "FAILED: ", why.c_str());
+    // A step that did what it said may still report something (a fetch result, a request).
+    const std::string text = ok ? (why.empty() ? "ok" : "ok: " + why) : "FAILED: " + why;
+    const std::size_t lineEnd = text.find('\n');
+    std::printf("  %s\n", text.substr(0, lineEnd).c_str());
+    if (lineEnd != std::string::npos) printIndented(text.substr(lineEnd + 1), "    ");
+    std::printf("\n");
     std::fflush(stdout);
 }
 

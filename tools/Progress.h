@@ -16,7 +16,11 @@ public:
 
     // "[step n of m] title"
     void begin(const std::string& title);
+    // `why` says why a step failed, or what a step that did what it said reports (its later
+    // lines indented).
     void end(bool ok, const std::string& why);
+    // The next step begun is step `n` (a relaunched process goes on counting).
+    void continueAt(std::size_t n) { current_ = n - 1; }
 
 private:
     Phone& phone_;

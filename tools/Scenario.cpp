@@ -2,9 +2,12 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -15,7 +18,17 @@ namespace {
 
 using Kind = ScenarioStep::Kind;
 
-constexpr const char* kKeywords = "task, location, beacons, tap, type, return, alert, wait, scan, expect";
+constexpr const char* kKeywords =
+    "task, location, beacons, tap, type, return, alert, wait, scan, expect, push, notifications, pick, background, "
+    "foreground, open, network, terminate, launch, store";
+
+// The in-store backend's commands, as the demo store answers them.
+constexpr const char* kStoreCommands[] = {
+    "onEntry", "onExit", "getHelp", "exploreZone", "getOptProductDetailsPageInfo", "getStoredCreditCards",
+    "processPayment", "getMtnList", "getDWItems", "checkOut", "sendEmail", "compareDevices", "selfCheckin",
+    "getScheduledWorkshops", "getScheduledApointments", "registerWorkshop", "registerApointment", "cancelWorkshop",
+    "cancelApointment",
+};
 
 std::optional<long> wholeNumber(std::string_view text) {
     long value = 0;
@@ -41,19 +54,29 @@ std::string unquoted(const std::string& text) {
     return text;
 }
 
-// "ZONE/ID" or "ZONE/ID@RSSI".
+// "[STORE:]ZONE/ID[@RSSI]".
 bool parseBeacon(const std::string& token, ScenarioStep::Beacon& beacon, std::string& error) {
-    const std::size_t slash = token.find('/');
-    const std::size_t at = token.find('@');
-    const std::string_view view(token);
-    std::optional<long> zone, id, rssi = -60;
-    if (slash != std::string::npos) {
-        zone = wholeNumber(view.substr(0, slash));
-        id = wholeNumber(view.substr(slash + 1, at == std::string::npos ? std::string::npos : at - slash - 1));
-        if (at != std::string::npos) rssi = wholeNumber(view.substr(at + 1));
+    const std::size_t colon = token.find(':');
+    std::string_view view(token);
+    std::optional<long> store = -1, zone, id, rssi = -60;
+    if (colon != std::string::npos) {
+        store = wholeNumber(view.substr(0, colon));
+        view.remove_prefix(colon + 1);
     }
-    if (!zone || !id || !rssi || (at != std::string::npos && at < slash)) {
-        error = "\"" + token + "\" is not a beacon (ZONE/ID or ZONE/ID@RSSI, e.g. 5/1@-60)";
+    const std::size_t slash = view.find('/');
+    const std::size_t at = view.find('@');
+    if (slash != std::string_view::npos && (at == std::string_view::npos || at > slash)) {
+        zone = wholeNumber(view.substr(0, slash));
+        const std::size_t idLength = at == std::string_view::npos ? std::string_view::npos : at - slash - 1;
+        id = wholeNumber(view.substr(slash + 1, idLength));
+        if (at != std::string_view::npos) rssi = wholeNumber(view.substr(at + 1));
+    }
+    if (!store || !zone || !id || !rssi) {
+        error = "\"" + token + "\" is not a beacon ([STORE:]ZONE/ID[@RSSI], e.g. 5/1@-60 or 2408:5/1)";
+        return false;
+    }
+    if (colon != std::string::npos && (*store < 0 || *store > 65535)) {
+        error = "\"" + token + "\": a store id goes from 0 to 65535";
         return false;
     }
     if (*zone < 0 || *zone > 255 || *id < 0 || *id > 255) {
@@ -64,7 +87,95 @@ bool parseBeacon(const std::string& token, ScenarioStep::Beacon& beacon, std::st
         error = "\"" + token + "\": the signal strength goes from -127 to 0";
         return false;
     }
-    beacon = {static_cast<int>(*zone), static_cast<int>(*id), *rssi};
+    beacon = {static_cast<int>(*zone), static_cast<int>(*id), *rssi, static_cast<int>(*store)};
+    return true;
+}
+
+// The first word of `rest` is `word`: "tap tag 12", "expect no Explore".
+bool startsWithWord(const std::string& rest, const char* word) {
+    const std::size_t n = std::char_traits<char>::length(word);
+    return rest.compare(0, n, word) == 0 && (rest.size() == n || rest[n] == ' ' || rest[n] == '\t');
+}
+
+std::string afterWord(const std::string& rest, const char* word) {
+    return fnd::text::trimWhitespace(rest.substr(std::char_traits<char>::length(word)));
+}
+
+// `json` is a JSON object; else `error` says what of `what` is wrong.
+bool isJsonObject(const std::string& json, const std::string& what, std::string& error) {
+    fnd::ErrorRef parseError;
+    const fnd::Value value = fnd::json::parse(json, &parseError);
+    if (value.isAbsent()) {
+        error = "the JSON of " + what + " does not parse" +
+                (parseError ? ": " + parseError->localizedDescription : std::string());
+        return false;
+    }
+    if (!value.isDictionary()) {
+        error = "the JSON of " + what + " is not an object";
+        return false;
+    }
+    return true;
+}
+
+// One of `words`, else `error` lists them.
+bool oneOf(const std::string& rest, std::initializer_list<const char*> words, const std::string& keyword,
+           std::string& error) {
+    std::string list;
+    for (const char* word : words) {
+        if (rest == word) return true;
+        list += std::string(list.empty() ? "" : ", ") + word;
+    }
+    error = keyword + " takes " + list;
+    return false;
+}
+
+bool nothingAfter(const std::string& keyword, const std::string& rest, std::string& error) {
+    if (rest.empty()) return true;
+    error = keyword + " takes nothing after it";
+    return false;
+}
+
+// "store answer CMD STATUS [MESSAGE]", "store answer search HTTPSTATUS", "store fail CMD",
+// "store fail gateway".
+bool parseStore(const std::string& rest, ScenarioStep& step, std::string& error) {
+    const bool answer = startsWithWord(rest, "answer");
+    if (!answer && !startsWithWord(rest, "fail")) {
+        error = "store takes answer CMD STATUS [MESSAGE], answer search HTTPSTATUS, fail CMD or fail gateway";
+        return false;
+    }
+    std::istringstream words(afterWord(rest, answer ? "answer" : "fail"));
+    std::string target, status;
+    words >> target >> status;
+    std::string message;
+    std::getline(words, message);
+    message = unquoted(fnd::text::trimWhitespace(message));
+    const bool search = target == "search", gateway = target == "gateway";
+    if (target.empty() || (!isStoreCommand(target) && !(answer ? search : gateway))) {
+        error = target.empty() ? std::string("store ") + (answer ? "answer" : "fail") + " needs a command"
+                               : "\"" + target + "\" is not a command of the in-store backend" +
+                                     (answer ? " nor search" : " nor gateway");
+        return false;
+    }
+    step.text = target;
+    if (!answer) {
+        if (!status.empty()) {
+            error = "store fail takes only the command";
+            return false;
+        }
+        step.kind = Kind::StoreFail;
+        return true;
+    }
+    const std::optional<long> number = wholeNumber(status);
+    if (search ? (!number || *number < 100 || *number > 599 || !message.empty())
+               : (!number || *number < 0 || status.size() > 6)) {
+        error = search ? "store answer search takes an HTTP status from 100 to 599"
+                       : "store answer " + target + " needs a status code, e.g. 500, then the message if any";
+        return false;
+    }
+    step.kind = Kind::StoreAnswer;
+    step.number = *number;
+    step.name = message;
+    step.hasMessage = !message.empty();
     return true;
 }
 
@@ -90,6 +201,16 @@ bool parseStep(const std::string& keyword, const std::string& rest, ScenarioStep
             return false;
         }
         std::string json = space == std::string::npos ? "{}" : fnd::text::trimWhitespace(rest.substr(space));
+        if (startsWithWord(json, "raw")) {
+            step.kind = Kind::TaskRaw;
+            step.number = *number;
+            step.text = unquoted(afterWord(json, "raw"));
+            if (step.text.empty()) {
+                error = "task " + code + " raw needs the text the page sends";
+                return false;
+            }
+            return true;
+        }
         fnd::ErrorRef parseError;
         if (fnd::json::parse(json, &parseError).isAbsent()) {
             error = "the JSON of task " + code + " does not parse" +
@@ -142,7 +263,23 @@ bool parseStep(const std::string& keyword, const std::string& rest, ScenarioStep
     if (keyword == "type") return needsText(Kind::Type, "the text to type");
     if (keyword == "alert") return needsText(Kind::Alert, "the title of the alert's button");
     if (keyword == "scan") return needsText(Kind::Scan, "an image file");
-    if (keyword == "expect") return needsText(Kind::Expect, "the text expected on screen");
+    if (keyword == "expect") {
+        const struct {
+            const char* word;
+            Kind kind;
+            const char* what;
+        } variants[] = {{"no", Kind::ExpectNo, "the text that must not show"},
+                        {"sent", Kind::ExpectSent, "the text a request must hold"}};
+        for (const auto& variant : variants) {
+            if (!startsWithWord(rest, variant.word)) continue;
+            step.text = unquoted(afterWord(rest, variant.word));
+            step.kind = variant.kind;
+            if (!step.text.empty()) return true;
+            error = std::string("expect ") + variant.word + " needs " + variant.what;
+            return false;
+        }
+        return needsText(Kind::Expect, "the text expected on screen");
+    }
     if (keyword == "return") {
         if (!rest.empty()) {
             error = "return takes nothing after it";
@@ -161,6 +298,62 @@ bool parseStep(const std::string& keyword, const std::string& rest, ScenarioStep
         step.seconds = *seconds;
         return true;
     }
+    if (keyword == "push") {
+        if (startsWithWord(rest, "action")) {
+            const std::string after = afterWord(rest, "action");
+            const std::size_t space = after.find_first_of(" \t");
+            step.kind = Kind::PushAction;
+            step.name = after.substr(0, space);
+            step.text = space == std::string::npos ? "" : fnd::text::trimWhitespace(after.substr(space));
+            if (step.name.empty() || step.text.empty()) {
+                error = "push action needs the action's identifier and the push's JSON, e.g. push action PAY_NOW {}";
+                return false;
+            }
+            return isJsonObject(step.text, "push action " + step.name, error);
+        }
+        if (rest.empty()) {
+            error = "push needs the push's JSON, e.g. push {\"aps\": {}}";
+            return false;
+        }
+        step.kind = Kind::Push;
+        step.text = rest;
+        return isJsonObject(rest, "push", error);
+    }
+    if (keyword == "notifications") {
+        step.kind = Kind::Notifications;
+        step.text = rest;
+        return oneOf(rest, {"allow", "deny", "fail"}, keyword, error);
+    }
+    if (keyword == "network") {
+        step.kind = Kind::Network;
+        step.text = rest;
+        return oneOf(rest, {"off", "on"}, keyword, error);
+    }
+    if (keyword == "pick") return needsText(Kind::Pick, "the text of the row to choose");
+    if (keyword == "background" || keyword == "foreground" || keyword == "terminate") {
+        step.kind = keyword == "background" ? Kind::Background : keyword == "foreground" ? Kind::Foreground
+                                                                                          : Kind::Terminate;
+        return nothingAfter(keyword, rest, error);
+    }
+    if (keyword == "open" || (keyword == "launch" && startsWithWord(rest, "url"))) {
+        const std::string url = keyword == "open" ? rest : afterWord(rest, "url");
+        const std::optional<fnd::Url> parsed = fnd::Url::parse(url);
+        if (!parsed || parsed->scheme().empty() || url.find_first_of(" \t") != std::string::npos) {
+            error = keyword + (keyword == "open" ? "" : " url") +
+                    " needs a URL with its scheme, e.g. openjtk://?pageType=usage";
+            return false;
+        }
+        step.kind = keyword == "open" ? Kind::Open : Kind::LaunchUrl;
+        step.text = url;
+        return true;
+    }
+    if (keyword == "launch") {
+        step.kind = Kind::Launch;
+        if (rest.empty()) return true;
+        error = "launch takes nothing after it, or url URL";
+        return false;
+    }
+    if (keyword == "store") return parseStore(rest, step, error);
     error = "unknown step \"" + keyword + "\"; a step is one of " + kKeywords;
     return false;
 }
@@ -190,6 +383,24 @@ bool parseScenario(const std::string& text, const std::string& file, Scenario& s
     }
     if (scenario.steps.empty()) {
         error = file + ": the scenario has no steps";
+        return false;
+    }
+    return true;
+}
+
+bool isStoreCommand(const std::string& cmd) {
+    return std::find(std::begin(kStoreCommands), std::end(kStoreCommands), cmd) != std::end(kStoreCommands);
+}
+
+bool checkForGivenServers(const Scenario& scenario, std::string& error) {
+    for (const ScenarioStep& step : scenario.steps) {
+        const bool demoBeacon = step.kind == Kind::Beacons &&
+                                std::any_of(step.beacons.begin(), step.beacons.end(),
+                                            [](const ScenarioStep::Beacon& b) { return b.store < 0; });
+        if (step.kind != Kind::StoreAnswer && step.kind != Kind::StoreFail && !demoBeacon) continue;
+        error = scenario.file + ":" + std::to_string(step.line) + ": " +
+                (demoBeacon ? "against given servers every beacon names its store (STORE:ZONE/ID)"
+                            : "store steps ask the demo store for failures; this scenario plays against given servers");
         return false;
     }
     return true;

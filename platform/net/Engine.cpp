@@ -1,6 +1,7 @@
 #include "platform/net/Engine.h"
 
 #include "platform/net/CookieStorage.h"
+#include "platform/net/SentRequests.h"
 #include "platform/net/URLError.h"
 #include "platform/net/UrlParts.h"
 
@@ -264,6 +265,11 @@ void Engine::State::startHop(std::unique_ptr<Transfer> t) {
     }
     if (!fields.contains("Expect")) t->headers = curl_slist_append(t->headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+    try {
+        detail::reportSent({method, r.url(), fields, hasBody || method == "POST" ? r.HTTPBody() : fnd::Bytes()});
+    } catch (...) {
+        // A watcher that throws must not take the network thread down.
+    }
 
     Transfer* raw = t.get();
     transfers[id] = std::move(t);
@@ -279,6 +285,7 @@ void Engine::State::finish(TransferId id, fnd::ErrorRef error) {
     std::unique_ptr<Transfer> t = std::move(it->second);
     transfers.erase(it);
     t->releaseHandle(multi);
+    detail::transferEnded();
     try {
         if (t->cb.done) t->cb.done(std::move(error));
     } catch (...) {
@@ -339,6 +346,7 @@ void Engine::State::run() {
                 std::unique_ptr<Transfer> t = std::move(it->second);
                 transfers.erase(it);
                 t->releaseHandle(multi);
+                detail::transferEnded();
             }
         }
         int running = 0;
@@ -396,6 +404,7 @@ Engine::TransferId Engine::add(const URLRequest& request, Callbacks callbacks) {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (state_->stopping) return id;
+        detail::transferStarted();
         state_->commands.push_back({id, std::move(t)});
         curl_multi_wakeup(state_->multi);
     }
