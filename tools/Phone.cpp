@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/MainWebviewViewController.h"
 #include "app/MyOrvaneHybridClientAppDelegate.h"
+#include "app/ScriptText.h"
 #include "instore/InStoreViewController.h"
 #include "instore/InStoreVisit.h"
 
@@ -31,8 +32,6 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
-
-#include <gumbo.h>
 
 #include <optional>
 
@@ -95,37 +94,13 @@ std::vector<ui::WebViewRef> webViewsInSight(const std::shared_ptr<MyOrvaneHybrid
     return shown;
 }
 
-void textOf(const GumboNode* node, std::string& out) {
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
-        out += node->v.text.text;
-        return;
-    }
-    if (node->type != GUMBO_NODE_ELEMENT) return;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) textOf(static_cast<const GumboNode*>(children.data[i]), out);
-}
-
-// The target of the first link of the page whose text holds `text`; "" when there is none.
-std::string linkShowing(const GumboNode* node, const std::string& text) {
-    if (node->type != GUMBO_NODE_ELEMENT) return {};
-    if (node->v.element.tag == GUMBO_TAG_A) {
-        const GumboAttribute* href = gumbo_get_attribute(&node->v.element.attributes, "href");
-        std::string shown;
-        textOf(node, shown);
-        if (href && fnd::text::contains(shown, text)) return href->value;
-    }
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        if (std::string found = linkShowing(static_cast<const GumboNode*>(children.data[i]), text); !found.empty())
-            return found;
-    return {};
-}
-
-std::string linkOnPage(const std::string& html, const std::string& text) {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    std::string found = linkShowing(output->root, text);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return found;
+// Finds the first link of the page whose text holds the given text and, when asked, clicks it as a
+// finger does (the page's engine then follows it): 'found' or 'clicked', '' when there is none.
+std::string linkScript(const std::string& text, bool click) {
+    return "(function (t) { var links = document.querySelectorAll('a[href]');"
+           " for (var i = 0; i < links.length; ++i) if (links[i].innerText.indexOf(t) >= 0) {" +
+           std::string(click ? " links[i].click(); return 'clicked';" : " return 'found';") +
+           " } return ''; })('" + scriptStringLiteralContent(text) + "')";
 }
 
 // A touch that lands on `hit` does something: an enabled control with an action (or a text field,
@@ -522,9 +497,14 @@ bool Phone::bridgeTask(int code, const std::string& json, std::string& why) {
         why = "there is no web client";
         return false;
     }
-    const std::string encoded = fnd::url::addingPercentEncoding(json, fnd::url::CharacterSet::pathAllowed());
-    client->webview->simulateScriptLocationChange("http://jshandler/executeTask/" + std::to_string(code) + "/" +
-                                                  encoded);
+    // The page asks as its own script does; the client defines executeTask once a load has finished.
+    const ui::WebViewRef page = client->webview;
+    if (!waitFor([&] { return page->stringByEvaluatingJavaScriptFromString("typeof executeTask") == "function"; })) {
+        why = "the account page defines no executeTask";
+        return false;
+    }
+    page->stringByEvaluatingJavaScriptFromString("executeTask('" + std::to_string(code) + "', '" +
+                                                 scriptStringLiteralContent(json) + "');");
     settle();
     return true;
 }
@@ -620,7 +600,6 @@ bool Phone::tap(const std::string& text, std::string& why) {
     // A button of the alert or action sheet in front, or a link of a web page in sight, is tapped
     // where it shows; else a view showing the text.
     ui::WebViewRef linkPage;
-    std::string link;
     bool alertButton = false;
     auto inFront = [&] {
         ui::TestDriver d = driver();
@@ -630,7 +609,7 @@ bool Phone::tap(const std::string& text, std::string& why) {
             return alertButton;
         }
         for (const ui::WebViewRef& page : webViewsInSight(app_, d))
-            if (reachable(page) && !(link = linkOnPage(page->pageText(), text)).empty()) {
+            if (reachable(page) && page->stringByEvaluatingJavaScriptFromString(linkScript(text, false)) == "found") {
                 linkPage = page;
                 return true;
             }
@@ -655,9 +634,10 @@ bool Phone::tap(const std::string& text, std::string& why) {
     });
     if (alertButton) return pressAlertButton(text, why);
     if (linkPage) {
-        const std::optional<fnd::Url> base = fnd::Url::parse(linkPage->pageURL());
-        const std::optional<fnd::Url> resolved = base ? fnd::Url::resolve(link, *base) : fnd::Url::parse(link);
-        linkPage->simulateLinkClick(resolved ? resolved->absoluteString() : link);
+        if (linkPage->stringByEvaluatingJavaScriptFromString(linkScript(text, true)) != "clicked") {
+            why = "the link \"" + text + "\" went from the page before it was tapped";
+            return false;
+        }
         settle();
         return true;
     }
