@@ -374,9 +374,11 @@ Phone::Phone(DemoStore* store, const ServerRoots& servers, bool askForNotificati
         dev::BeaconSource::shared().deliverRangingPass();
         answerLaterRegistrations();
     });
-    net::setSentRequestWatcher([this](const net::SentRequest& request) {
-        std::lock_guard lock(sentMutex_);
-        sent_.push_back(request);
+    // The watcher shares the record rather than this phone: a hop reported while the phone goes
+    // away still has somewhere to go.
+    net::setSentRequestWatcher([sent = sent_](const net::SentRequest& request) {
+        std::lock_guard lock(sent->mutex);
+        sent->requests.push_back(request);
     });
 }
 
@@ -391,9 +393,10 @@ Phone::~Phone() {
 }
 
 std::vector<net::SentRequest> Phone::sentSince(std::size_t first) const {
-    std::lock_guard lock(sentMutex_);
-    return first < sent_.size() ? std::vector<net::SentRequest>(sent_.begin() + static_cast<long>(first), sent_.end())
-                                : std::vector<net::SentRequest>{};
+    std::lock_guard lock(sent_->mutex);
+    const std::vector<net::SentRequest>& all = sent_->requests;
+    return first < all.size() ? std::vector<net::SentRequest>(all.begin() + static_cast<long>(first), all.end())
+                              : std::vector<net::SentRequest>{};
 }
 
 std::vector<std::string> Phone::takeNewRequests() {

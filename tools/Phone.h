@@ -152,8 +152,12 @@ private:
     std::string notificationAnswer_;   // the person's answer to the prompt, once given
     std::shared_ptr<MyOrvaneHybridClientAppDelegate> app_;
     fnd::TimerRef radio_;
-    mutable std::mutex sentMutex_;
-    std::vector<net::SentRequest> sent_;
+    // What the network layer sent, as its watcher records it (on the network thread).
+    struct SentLog {
+        std::mutex mutex;
+        std::vector<net::SentRequest> requests;
+    };
+    std::shared_ptr<SentLog> sent_ = std::make_shared<SentLog>();
     std::size_t expectedUpTo_ = 0, reportedUpTo_ = 0;
 };
 

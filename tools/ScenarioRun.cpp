@@ -60,6 +60,8 @@ const char* fetchResultName(int result) {
 }
 
 bool storeStep(Run& run, const ScenarioStep& step) {
+    // The reader refuses these steps against given servers.
+    if (!run.store) return false;
     const int tag = static_cast<int>(run.index);
     if (step.kind == Kind::StoreFail) {
         if (step.text == "gateway")

@@ -93,6 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "scenario failed: s.visit:5: no picker on screen has a row \"2\""},
         StepCase{"ForegroundWhileInFront", "foreground\n", 1,
                  "scenario failed: s.visit:5: the application is not in the background"},
+        // A failure asked for before the application ends still comes after its relaunch.
+        StepCase{"FailureCarriedOverARelaunch",
+                 "beacons none\nalert Ok\nstore answer onEntry 500 Closed\nterminate\nlaunch\n"
+                 "task 10020 {\"systemFlagsVO\": {\"geofencingEnabled\": \"Y\"}}\nbeacons 99/9\n"
+                 "expect sent 2408_99\nexpect no Welcome to Orvane Market Street\n"
+                 "beacons none\nbeacons 99/9\nexpect Welcome to Orvane Market Street\n",
+                 0, "scenario passed"},
         StepCase{"LaunchWhileRunning", "launch\n", 1,
                  "scenario failed: s.visit:5: the application is running (terminate it first)"},
         // The page's own link, clicked in the page, is followed by the engine to the other page.
