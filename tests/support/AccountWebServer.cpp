@@ -20,8 +20,9 @@ window.addEventListener('load', function () {
       if (++tries < 1200) setTimeout(ready, 50);
       return;
     }
-    var init = JSON.stringify(JSON.parse(document.getElementById('systemInit').textContent));
     executeTask('10011', '{}');
+    var init = document.getElementById('systemInit').textContent;
+    try { init = JSON.stringify(JSON.parse(init)); } catch (e) {}
     setTimeout(function () { executeTask('10020', init); }, 200);
   })();
 });
