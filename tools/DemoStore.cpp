@@ -347,6 +347,7 @@ constexpr const char* kStoreEntry = R"({
   ]
 })";
 
+// What the account web application's start page shows; its script is the start page's own.
 constexpr const char* kAccountPage =
     "<h1>My Account</h1><p>Welcome back, Jordan.</p><p>Your bill: $84.20, due on the 28th.</p>";
 

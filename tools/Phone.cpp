@@ -33,6 +33,8 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
+#include <gumbo.h>
+
 #include <optional>
 
 #include <algorithm>
@@ -74,11 +76,17 @@ bool webClientCovered(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& ap
     return windowRoot && windowRoot->presentedViewController();
 }
 
+// A web page's text as a person reads it: the browser's visible text, or the recorded HTML read
+// as text.
+std::string readableText(const ui::WebView& page) {
+    return page.engine() == ui::WebViewEngine::Browser ? page.pageText() : ui::plainTextFromHTML(page.pageText());
+}
+
 // The account page's text as a person reads it.
 std::string accountPageText(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app) {
     auto client = app ? app->mainWebviewViewController() : nullptr;
-    if (!client || !client->webview || client->webview->pageText().empty()) return {};
-    return ui::plainTextFromHTML(client->webview->pageText());
+    if (!client || !client->webview) return {};
+    return readableText(*client->webview);
 }
 
 // The web views a person sees: the account page unless something covers the web client, and
@@ -94,13 +102,92 @@ std::vector<ui::WebViewRef> webViewsInSight(const std::shared_ptr<MyOrvaneHybrid
     return shown;
 }
 
-// Finds the first link of the page whose text holds the given text and, when asked, clicks it as a
-// finger does (the page's engine then follows it): 'found' or 'clicked', '' when there is none.
-std::string linkScript(const std::string& text, bool click) {
-    return "(function (t) { var links = document.querySelectorAll('a[href]');"
-           " for (var i = 0; i < links.length; ++i) if (links[i].innerText.indexOf(t) >= 0) {" +
-           std::string(click ? " links[i].click(); return 'clicked';" : " return 'found';") +
-           " } return ''; })('" + scriptStringLiteralContent(text) + "')";
+void textOf(const GumboNode* node, std::string& out) {
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+        out += node->v.text.text;
+        return;
+    }
+    if (node->type != GUMBO_NODE_ELEMENT) return;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) textOf(static_cast<const GumboNode*>(children.data[i]), out);
+}
+
+// The target of the first link of the page whose text holds `text`; "" when there is none.
+std::string linkShowing(const GumboNode* node, const std::string& text) {
+    if (node->type != GUMBO_NODE_ELEMENT) return {};
+    if (node->v.element.tag == GUMBO_TAG_A) {
+        const GumboAttribute* href = gumbo_get_attribute(&node->v.element.attributes, "href");
+        std::string shown;
+        textOf(node, shown);
+        if (href && fnd::text::contains(shown, text)) return href->value;
+    }
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        if (std::string found = linkShowing(static_cast<const GumboNode*>(children.data[i]), text); !found.empty())
+            return found;
+    return {};
+}
+
+std::string linkOnPage(const std::string& html, const std::string& text) {
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    std::string found = linkShowing(output->root, text);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return found;
+}
+
+// The page's own script taps what shows the text: a link, a button or another element that takes
+// clicks whose text is it (else holds it), or the field with that placeholder, label or name,
+// which then takes the focus. Answers "tapped" when it found one.
+constexpr const char* kTapOnPage = R"((function (text) {
+  function shown(e) { var r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0; }
+  function named(e) {
+    return e.placeholder === text || e.name === text || e.id === text || e.getAttribute('aria-label') === text ||
+           (e.labels && e.labels.length > 0 && e.labels[0].innerText.trim() === text);
+  }
+  var clickable = Array.prototype.filter.call(document.querySelectorAll(
+      'a[href], button, input[type=button], input[type=submit], [onclick], [role=button], summary'), shown);
+  var found = clickable.find(function (e) { return (e.innerText || e.value || '').trim() === text; }) ||
+      clickable.find(function (e) { return (e.innerText || e.value || '').indexOf(text) >= 0; }) ||
+      Array.prototype.filter.call(document.querySelectorAll('input, textarea, select'), shown).find(named);
+  if (!found) return '';
+  found.scrollIntoView({block: 'center'});
+  if (found.focus) found.focus();
+  found.click();
+  return 'tapped';
+}))";
+
+// The page's own script types into its field that has the focus. Answers "typed" when there is one.
+constexpr const char* kTypeOnPage = R"((function (text) {
+  var e = document.activeElement;
+  if (!e || !(e instanceof HTMLInputElement || e instanceof HTMLTextAreaElement) || e.disabled || e.readOnly) return '';
+  e.value += text;
+  e.dispatchEvent(new Event('input', {bubbles: true}));
+  e.dispatchEvent(new Event('change', {bubbles: true}));
+  return 'typed';
+}))";
+
+// A script's call of one of the functions above with the text as a script string.
+std::string scriptCall(const char* function, const std::string& text) {
+    return std::string(function) + "(" + fnd::json::write(fnd::Value(text)) + ");";
+}
+
+// A person taps what shows `text` on the page; true when it was there. Without the browser the
+// page's links are all there is to tap.
+bool tapOnPage(ui::WebView& page, const std::string& text) {
+    if (page.engine() == ui::WebViewEngine::Browser)
+        return page.stringByEvaluatingJavaScriptFromString(scriptCall(kTapOnPage, text)) == "tapped";
+    const std::string link = linkOnPage(page.pageText(), text);
+    if (link.empty()) return false;
+    const std::optional<fnd::Url> base = fnd::Url::parse(page.pageURL());
+    const std::optional<fnd::Url> resolved = base ? fnd::Url::resolve(link, *base) : fnd::Url::parse(link);
+    page.simulateLinkClick(resolved ? resolved->absoluteString() : link);
+    return true;
+}
+
+// A person types into the page's field that has the focus (the browser only).
+bool typeOnPage(ui::WebView& page, const std::string& text) {
+    return page.engine() == ui::WebViewEngine::Browser &&
+           page.stringByEvaluatingJavaScriptFromString(scriptCall(kTypeOnPage, text)) == "typed";
 }
 
 // A touch that lands on `hit` does something: an enabled control with an action (or a text field,
@@ -600,10 +687,9 @@ bool Phone::tapView(const ui::ViewRef& view, const std::string& what, std::strin
 }
 
 bool Phone::tap(const std::string& text, std::string& why) {
-    // A button of the alert or action sheet in front, or a link of a web page in sight, is tapped
-    // where it shows; else a view showing the text.
-    ui::WebViewRef linkPage;
-    bool alertButton = false;
+    // A button of the alert or action sheet in front, or what shows the text on a web page in
+    // sight (tapped there and then), comes first; else a view showing the text.
+    bool alertButton = false, tappedOnPage = false;
     auto inFront = [&] {
         ui::TestDriver d = driver();
         if (d.hasAlert()) {
@@ -612,10 +698,7 @@ bool Phone::tap(const std::string& text, std::string& why) {
             return alertButton;
         }
         for (const ui::WebViewRef& page : webViewsInSight(app_, d))
-            if (reachable(page) && page->stringByEvaluatingJavaScriptFromString(linkScript(text, false)) == "found") {
-                linkPage = page;
-                return true;
-            }
+            if (reachable(page) && tapOnPage(*page, text)) return tappedOnPage = true;
         return false;
     };
     ui::ViewRef target = awaitInSight([&] {
@@ -636,11 +719,7 @@ bool Phone::tap(const std::string& text, std::string& why) {
         return found;
     });
     if (alertButton) return pressAlertButton(text, why);
-    if (linkPage) {
-        if (linkPage->stringByEvaluatingJavaScriptFromString(linkScript(text, true)) != "clicked") {
-            why = "the link \"" + text + "\" went from the page before it was tapped";
-            return false;
-        }
+    if (tappedOnPage) {
         settle();
         return true;
     }
@@ -666,8 +745,21 @@ bool Phone::tapTag(long tag, std::string& why) {
 bool Phone::type(const std::string& text, std::string& why) {
     ui::TestDriver d = driver();
     ui::TextFieldRef field;
-    // An alert's own field takes the text while the alert is in front.
-    waitFor([&] { return (field = d.hasAlert() ? d.alertTextField(0) : editingField(d)) != nullptr; });
+    bool typedOnPage = false;
+    // The field of the alert in front, else the field being edited, else the field of a web page
+    // in sight that has the focus (typed there and then), else the first field on screen.
+    waitFor([&] {
+        if (d.hasAlert()) return (field = d.alertTextField(0)) != nullptr;
+        field = editingField(d);
+        if (field && field->isEditing()) return true;
+        for (const ui::WebViewRef& page : webViewsInSight(app_, d))
+            if (reachable(page) && typeOnPage(*page, text)) return typedOnPage = true;
+        return field != nullptr;
+    });
+    if (typedOnPage) {
+        settle();
+        return true;
+    }
     if (!field || !d.type(field, text)) {
         why = field ? "the field took no text" : "there is no text field on screen";
         return false;
@@ -725,7 +817,7 @@ bool Phone::isShowing(const std::string& text) const {
     for (const std::string& shown : quotedTexts(d.outline()))
         if (fnd::text::contains(shown, text)) return true;
     for (const ui::WebViewRef& page : webViewsInSight(app_, d))
-        if (fnd::text::contains(ui::plainTextFromHTML(page->pageText()), text)) return true;
+        if (fnd::text::contains(readableText(*page), text)) return true;
     return false;
 }
 
@@ -912,10 +1004,14 @@ bool Phone::pick(const std::string& text, std::string& why) {
 
 std::string describeScreen(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app) {
     if (!app || !app->window) return {};
-    auto oneLine = [](std::string text) {
-        text = fnd::text::trimWhitespaceAndNewlines(text);
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        return text;
+    // One line, each run of white space read as one space.
+    auto oneLine = [](const std::string& text) {
+        std::string line;
+        for (char c : fnd::text::trimWhitespaceAndNewlines(text)) {
+            const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+            if (!space || (!line.empty() && line.back() != ' ')) line += space ? ' ' : c;
+        }
+        return line;
     };
     ui::TestDriver driver(app->window);
     std::string out = compactOutline(driver.outline());
@@ -927,7 +1023,7 @@ std::string describeScreen(const std::shared_ptr<MyOrvaneHybridClientAppDelegate
     auto client = app->mainWebviewViewController();
     for (const auto& webView : driver.findAll<ui::WebView>()) {
         if (client && webView == client->webview) continue;
-        std::string page = oneLine(ui::plainTextFromHTML(webView->pageText()));
+        std::string page = oneLine(readableText(*webView));
         if (!page.empty()) out += "web page: " + page + "\n";
     }
     return out;

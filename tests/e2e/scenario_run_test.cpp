@@ -136,7 +136,7 @@ TEST(ScenarioRunTest, ThePageHearsTheApplicationAndItsTasksKeepTheirText) {
     Played played = play("location always\n"
                          "expect In-store offers: on\n"
                          "background\n"
-                         "expect Paused\n"
+                         "expect See you soon.\n"
                          "foreground\n"
                          "expect Back after\n"
                          "task 10025 {\"username\": \"jo #1?a/b'c\\\"d\", \"password\": \"pw\"}\n"
@@ -144,15 +144,33 @@ TEST(ScenarioRunTest, ThePageHearsTheApplicationAndItsTasksKeepTheirText) {
     EXPECT_EQ(played.status, 0) << played.output;
 }
 
-// Against given servers the scenario reaches those servers and no others; a beacon names its store.
+// Against given servers the scenario reaches those servers and no others, taps and types on their
+// page as on the application's own views; a beacon names its store.
 TEST(ScenarioRunTest, AScenarioPlaysAgainstGivenServers) {
     testsupport::AccountWebServer account;
     testsupport::InStoreBackend backend;
     testsupport::DataMeterGateway gateway;
+    // The account page's own script keeps a nickname and hears the application's life cycle.
+    account.reply("POST", testsupport::AccountWebServer::kPostpayStart, testsupport::Reply::html(R"(
+        <html><body><h1>My Account</h1>
+        <input placeholder="Nickname" id="nick">
+        <button onclick="saved.textContent = 'Saved: ' + nick.value">Save</button>
+        <p id="saved"></p><p id="away"></p>
+        <script>
+          function onPause() { away.textContent = 'paused'; }
+          function onResume(ms) { away.textContent = 'resumed after ' + (ms >= 0 ? 'a while' : 'no time'); }
+        </script></body></html>)"));
     const std::string options = "--account-root " + account.baseUrl() + " --instore-root " + backend.baseUrl() +
                                 " --gateway-root " + gateway.baseUrl();
     Played played = play("expect My Account\n"
                          "task 10020 {\"systemFlagsVO\": {\"geofencingEnabled\": \"Y\"}}\n"
+                         "tap Nickname\n"
+                         "type Jo\n"
+                         "tap Save\n"
+                         "expect Saved: Jo\n"
+                         "background\n"
+                         "foreground\n"
+                         "expect resumed after a while\n"
                          "location always\n"
                          "beacons 4711:99/9@-58\n"
                          "expect sent 4711_99\n"

@@ -9,8 +9,8 @@ namespace {
 // would replace the first before the client saw it.
 constexpr const char* kStartPageScript = R"(<script>
 function show(id, text) { document.getElementById(id).textContent = text; }
-function onPause() { show('appState', 'Paused'); }
-function onResume(ms) { show('appState', 'Back after ' + ms + ' ms away'); }
+function onPause() { show('appState', 'See you soon.'); }
+function onResume(ms) { show('appState', 'Back after ' + Math.floor(ms / 1000) + ' s away.'); }
 var U = { geofencingOptin: function (status) {
   show('storeOffers', status === 'Y' ? 'In-store offers: on' : 'In-store offers: off'); } };
 window.addEventListener('load', function () {
