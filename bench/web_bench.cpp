@@ -155,8 +155,8 @@ testsupport::AccountWebServer& accountServer() {
     static testsupport::AccountWebServer* server = [] {
         auto* s = new testsupport::AccountWebServer();
         // The bare client's navigation is a GET of the same page.
-        s->reply("GET", testsupport::AccountWebServer::kPostpayStart,
-                 testsupport::Reply::html(testsupport::AccountWebServer::startPage("My Account", "<h1>My Account</h1>")));
+        const std::string start = testsupport::AccountWebServer::startPage("My Account", "<h1>My Account</h1>");
+        s->reply("GET", testsupport::AccountWebServer::kPostpayStart, testsupport::Reply::html(start));
         s->reply("GET", "/roundtrip.html", testsupport::Reply::html(kRoundTripPage));
         return s;
     }();
@@ -212,14 +212,15 @@ bool awaitBridge(bench::BareDevTools& bare, const std::string& session) {
                       "{\"requestId\":\"" + id + "\"" + (bridge ? ",\"errorReason\":\"Aborted\"}" : "}"), session);
             if (bridge) return true;
         } else if (method == "Page.loadEventFired") {
-            bare.send("Runtime.evaluate", fnd::json::write(fnd::Value::dictionary({{"expression", kExecuteTaskFunction}})),
-                      session);
+            const fnd::Value params = fnd::Value::dictionary({{"expression", kExecuteTaskFunction}});
+            bare.send("Runtime.evaluate", fnd::json::write(params), session);
         }
     }
 }
 
 void launchFloor(benchmark::State& state) {
-    const std::string url = accountServer().baseUrl() + std::string(testsupport::AccountWebServer::kPostpayStart).substr(1);
+    const std::string url =
+        accountServer().baseUrl() + std::string(testsupport::AccountWebServer::kPostpayStart).substr(1);
     bench::TreeMemory browser;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -292,9 +293,8 @@ void roundTripFloor(benchmark::State& state) {
             bare.send("Fetch.continueRequest", "{\"requestId\":\"" + m["params"]["requestId"].stringValue() + "\"}",
                       session);
     const auto evaluate = [&](const char* expression) {
-        return bare.call("Runtime.evaluate",
-                         fnd::json::write(fnd::Value::dictionary({{"expression", expression}, {"returnByValue", true}})),
-                         session)["result"]["result"]["value"]
+        const fnd::Value params = fnd::Value::dictionary({{"expression", expression}, {"returnByValue", true}});
+        return bare.call("Runtime.evaluate", fnd::json::write(params), session)["result"]["result"]["value"]
             .stringValue();
     };
     evaluate(kExecuteTaskFunction);
@@ -312,14 +312,18 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--launch-child") return launchChild(argv[2]);
     fnd::RunLoop::main();   // this thread is the main thread
     ui::WebView::setDefaultEngine(ui::WebViewEngine::Browser);
-    benchmark::RegisterBenchmark(kLaunch, launch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kLaunches);
+    benchmark::RegisterBenchmark(kLaunch, launch)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kLaunches);
     benchmark::RegisterBenchmark(kLaunchFloor, launchFloor)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(kLaunches);
     benchmark::RegisterBenchmark(kRoundTrip, roundTrip)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kRoundTripFloor, roundTripFloor)->Unit(benchmark::kMicrosecond);
-    const int status = bench::runWithRatios(argc, argv, {{kLaunch, kLaunchFloor, 1.3}, {kRoundTrip, kRoundTripFloor, 0}});
+    const int status =
+        bench::runWithRatios(argc, argv, {{kLaunch, kLaunchFloor, 1.3}, {kRoundTrip, kRoundTripFloor, 0}});
     web::Browser::shared().stop();
     return status;
 }

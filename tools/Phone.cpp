@@ -588,8 +588,12 @@ bool Phone::bridgeTask(int code, const std::string& json, std::string& why) {
         return false;
     }
     // The page asks as its own script does; the client defines executeTask once a load has finished.
+    // One location change replaces another under way, so the demo's page finishes its own tasks first.
     const ui::WebViewRef page = client->webview;
-    if (!waitFor([&] { return page->stringByEvaluatingJavaScriptFromString("typeof executeTask") == "function"; })) {
+    const auto evaluate = [&](const char* script) { return page->stringByEvaluatingJavaScriptFromString(script); };
+    const auto defined = [&] { return evaluate("typeof executeTask") == "function"; };
+    waitFor([&] { return defined() && evaluate("String(window.startupTasksPending)") != "true"; });
+    if (!defined()) {
         why = "the account page defines no executeTask";
         return false;
     }

@@ -132,7 +132,8 @@ fnd::Value BareDevTools::call(const std::string& method, const std::string& para
 }
 
 std::string BareDevTools::openPage() {
-    const std::string target = call("Target.createTarget", R"({"url":"about:blank"})")["result"]["targetId"].stringValue();
+    const std::string target =
+        call("Target.createTarget", R"({"url":"about:blank"})")["result"]["targetId"].stringValue();
     if (target.empty()) return {};
     const std::string session =
         call("Target.attachToTarget", R"({"targetId":")" + target + R"(","flatten":true})")["result"]["sessionId"]

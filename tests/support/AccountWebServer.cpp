@@ -11,6 +11,7 @@ constexpr const char* kStartPageScript = R"(<script>
 function show(id, text) { document.getElementById(id).textContent = text; }
 function onPause() { show('appState', 'See you soon.'); }
 function onResume(ms) { show('appState', 'Back after ' + Math.floor(ms / 1000) + ' s away.'); }
+var startupTasksPending = true;
 var U = { geofencingOptin: function (status) {
   show('storeOffers', status === 'Y' ? 'In-store offers: on' : 'In-store offers: off'); } };
 window.addEventListener('load', function () {
@@ -23,7 +24,10 @@ window.addEventListener('load', function () {
     executeTask('10011', '{}');
     var init = document.getElementById('systemInit').textContent;
     try { init = JSON.stringify(JSON.parse(init)); } catch (e) {}
-    setTimeout(function () { executeTask('10020', init); }, 200);
+    setTimeout(function () {
+      executeTask('10020', init);
+      setTimeout(function () { startupTasksPending = false; }, 200);
+    }, 200);
   })();
 });
 </script>)";

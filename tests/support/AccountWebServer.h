@@ -34,7 +34,9 @@ public:
     // A start page that behaves as the account web application's: once loaded, and once the client
     // has defined executeTask in it, its script reports the page ready (task 10011), then the
     // system initialisation (task 10020 with `systemInit`, a JSON object). It defines onPause(),
-    // onResume(ms) and U.geofencingOptin(status) and shows what each last said in its text.
+    // onResume(ms) and U.geofencingOptin(status) and shows what each last said in its text. Until
+    // its own tasks have gone, its `startupTasksPending` is true: a task asked for meanwhile by
+    // another location change would replace one of them, or be replaced.
     // `title` and `bodyHTML` are HTML as they stand.
     static std::string startPage(const std::string& title, const std::string& bodyHTML,
                                  const std::string& systemInit = kSystemInit);
