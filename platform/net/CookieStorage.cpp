@@ -233,6 +233,12 @@ void CookieStorage::deleteCookie(const HTTPCookie& cookie) {
 void CookieStorage::deleteAllCookies() {
     std::lock_guard<std::mutex> lock(mutex_);
     cookies_.clear();
+    ++emptied_;
+}
+
+std::uint64_t CookieStorage::emptiedCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return emptied_;
 }
 
 HeaderFields CookieStorage::requestHeaderFields(const std::vector<HTTPCookie>& cookies) {

@@ -8,6 +8,7 @@
 
 #include "platform/net/HeaderFields.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ public:
                                 const std::string& mainDocumentURL);
     void deleteCookie(const HTTPCookie& cookie);
     void deleteAllCookies();
+    // How often the store was emptied: a copy of it elsewhere (the web engine's) empties too.
+    std::uint64_t emptiedCount() const;
 
     // {"Cookie": "a=1; b=2"} for the cookies, or no field for none.
     static HeaderFields requestHeaderFields(const std::vector<HTTPCookie>& cookies);
@@ -71,6 +74,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<HTTPCookie> cookies_;
     HTTPCookieAcceptPolicy policy_ = HTTPCookieAcceptPolicy::always;
+    std::uint64_t emptied_ = 0;
 };
 
 }  // namespace net

@@ -117,6 +117,11 @@ void WebView::updateMetrics() {
         browserPage_->setMetrics(bounds().width(), bounds().height(), dev::Screen::mainScreen().scale(), scalesPageToFit);
 }
 
+void WebView::layoutSubviews() {
+    View::layoutSubviews();
+    updateMetrics();
+}
+
 bool WebView::isLoading() const {
     if (browserPage_) return browserPage_->isLoading();
     return main_.has_value() || !frames_.empty();

@@ -93,6 +93,8 @@ public:
     // does not wait for it.
     static void prepareEngine();
     WebViewEngine engine() const { return engine_; }
+    // The page is laid out at the view's size.
+    void layoutSubviews() override;
 
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) { delegate_ = delegate; }

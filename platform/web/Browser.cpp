@@ -23,7 +23,6 @@ namespace web {
 
 namespace {
 
-constexpr const char* kExecutable = "/usr/bin/chromium";
 constexpr const char* kProfilePrefix = "myorvane-web-";
 // Some reasonable limit: the largest message is a picture of the page or a 16 MiB script result.
 constexpr std::size_t kMaxMessageBytes = 96u << 20;
@@ -78,6 +77,11 @@ std::uint64_t Browser::generation() const {
     return generation_;
 }
 
+void Browser::setExecutableForTesting(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    executable_ = path;
+}
+
 pid_t Browser::pidForTesting() const {
     std::lock_guard lock(mutex_);
     return pid_;
@@ -124,7 +128,12 @@ bool Browser::spawn(std::uint64_t generation) {
         close(toChild[1]);
         return false;
     }
-    std::vector<std::string> args = {kExecutable,
+    std::string executable;
+    {
+        std::lock_guard lock(mutex_);
+        executable = executable_;
+    }
+    std::vector<std::string> args = {executable,
                                      "--headless=new",
                                      "--remote-debugging-pipe",
                                      "--no-first-run",
@@ -139,6 +148,11 @@ bool Browser::spawn(std::uint64_t generation) {
                                      "--mute-audio",
                                      "--hide-scrollbars",
                                      "--password-store=basic",
+                                     // Frames of other sites stay in their page's process, so the
+                                     // page's request interception sees their requests too.
+                                     "--disable-site-isolation-trials",
+                                     // Every history step loads through the page's requests, and so is asked.
+                                     "--disable-features=IsolateOrigins,site-per-process,BackForwardCache",
                                      "--user-data-dir=" + profile};
     // The sandbox needs an unprivileged user; as root the browser refuses to start with it.
     if (geteuid() == 0) args.push_back("--no-sandbox");
@@ -163,7 +177,7 @@ bool Browser::spawn(std::uint64_t generation) {
             dup2(devNull, 2);
         }
         close_range(5, ~0u, 0);
-        execv(kExecutable, argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     if (devNull >= 0) close(devNull);
@@ -292,7 +306,7 @@ void Browser::deliver(std::function<void()> task, const std::string& heldSession
     {
         std::lock_guard lock(mutex_);
         std::uint64_t seq = ++lastDelivery_;
-        inbox_.emplace_back(seq, std::move(task));
+        inbox_.push_back({seq, heldSession, std::move(task)});
         if (!heldSession.empty()) {
             for (auto& [id, waiter] : waiters_)
                 if (waiter->sessionId == heldSession) waiter->deliverTo = seq;
@@ -308,8 +322,8 @@ void Browser::deliverUpTo(std::uint64_t seq) {
         std::function<void()> task;
         {
             std::lock_guard lock(mutex_);
-            if (inbox_.empty() || (seq != 0 && inbox_.front().first > seq)) return;
-            task = std::move(inbox_.front().second);
+            if (inbox_.empty() || (seq != 0 && inbox_.front().seq > seq)) return;
+            task = std::move(inbox_.front().task);
             inbox_.pop_front();
         }
         task();
@@ -412,6 +426,9 @@ Browser::Answer Browser::callSync(const std::string& method, fnd::Value params, 
         if (state_ != State::Up) return failure("the browser is not running");
         id = nextId();
         waiters_[id] = waiter;
+        // A navigation of this page already waiting for the main thread holds the answer too.
+        for (const Delivery& d : inbox_)
+            if (!d.heldSession.empty() && d.heldSession == sessionId) waiter->deliverTo = d.seq;
     }
     fnd::Value message = fnd::Value::dictionary({{"id", id}, {"method", method}, {"params", params ? params : fnd::Value::dictionary()}});
     if (!sessionId.empty()) message.set("sessionId", sessionId);

@@ -66,6 +66,8 @@ public:
     // Ends the browser and waits for it. Later calls fail until start().
     void stop();
     pid_t pidForTesting() const;
+    // The program started as the browser from the next start() on (tests stand a broken one in).
+    void setExecutableForTesting(const std::string& path);
 
     ~Browser();
 
@@ -93,12 +95,18 @@ private:
     pid_t pid_ = -1;
     int toBrowser_ = -1, fromBrowser_ = -1;
     std::string profile_;
+    std::string executable_ = "/usr/bin/chromium";
     std::thread reader_;
     std::int64_t lastId_ = 0;
     std::map<std::int64_t, Callback> pending_;                   // async calls under way
     std::map<std::int64_t, std::shared_ptr<Waiter>> waiters_;    // sync calls under way
     std::mutex writeMutex_;
-    std::deque<std::pair<std::uint64_t, std::function<void()>>> inbox_;
+    struct Delivery {
+        std::uint64_t seq;
+        std::string heldSession;   // a paused navigation of this session
+        std::function<void()> task;
+    };
+    std::deque<Delivery> inbox_;
     std::uint64_t lastDelivery_ = 0;
 
     // Main thread only.

@@ -79,12 +79,18 @@ const char* failureReason(const fnd::ErrorRef& error) {
 // The cookies last put into the browser (or read from it): what its jar holds as far as we know.
 struct MirroredCookie {
     std::string name, value, domain, path;
+    bool operator==(const MirroredCookie& o) const {
+        return name == o.name && domain == o.domain && path == o.path && value == o.value;
+    }
     bool operator<(const MirroredCookie& o) const {
         return std::tie(name, domain, path, value) < std::tie(o.name, o.domain, o.path, o.value);
     }
 };
 std::set<MirroredCookie> gMirror;
 std::uint64_t gMirrorGeneration = 0;
+// Counts the changes put into the browser: a jar read before one of them is out of date.
+std::uint64_t gMirrorChanges = 0;
+std::uint64_t gStoreEmptied = 0;
 
 bool sameKey(const MirroredCookie& a, const MirroredCookie& b) {
     return a.name == b.name && a.domain == b.domain && a.path == b.path;
@@ -198,17 +204,20 @@ bool Page::configure(double bound) {
         return false;
     // The HTTP layer's URL cache is the one cache: the browser keeps none of its own.
     send("Network.setCacheDisabled", fnd::Value::dictionary({{"cacheDisabled", true}}));
+    metricsSent_ = false;
     setMetrics(width_, height_, scale_, fitsWidth_);
     if (!userAgent_.empty()) setUserAgent(userAgent_);
     return true;
 }
 
 void Page::setMetrics(double width, double height, double scale, bool fitsWidth) {
+    if (metricsSent_ && width == width_ && height == height_ && scale == scale_ && fitsWidth == fitsWidth_) return;
     width_ = width;
     height_ = height;
     scale_ = scale;
     fitsWidth_ = fitsWidth;
     if (sessionId_.empty()) return;
+    metricsSent_ = true;
     long w = std::max(1L, std::lround(width)), h = std::max(1L, std::lround(height));
     send("Emulation.setDeviceMetricsOverride",
          fnd::Value::dictionary({{"width", w}, {"height", h}, {"deviceScaleFactor", scale > 0 ? scale : 1.0},
@@ -605,8 +614,24 @@ void Page::takeCookies(std::function<void()> then) {
     if (gMirrorGeneration != generation_) {
         gMirror.clear();
         gMirrorGeneration = generation_;
+        gStoreEmptied = net::CookieStorage::shared().emptiedCount();
     }
-    send("Network.getAllCookies", fnd::Value::dictionary(), [then](const Browser::Answer& a) {
+    std::uint64_t emptied = net::CookieStorage::shared().emptiedCount();
+    if (emptied != gStoreEmptied) {
+        // The one jar was emptied (a reload that clears cookies): so is the browser's.
+        gStoreEmptied = emptied;
+        send("Network.clearBrowserCookies", fnd::Value::dictionary());
+        gMirror.clear();
+        ++gMirrorChanges;
+    }
+    std::uint64_t changes = gMirrorChanges;
+    std::weak_ptr<Page> weak = weak_from_this();
+    send("Network.getAllCookies", fnd::Value::dictionary(), [weak, then, changes](const Browser::Answer& a) {
+        if (a.ok() && changes != gMirrorChanges) {
+            // The store's cookies went into the browser while this read was on its way: read again.
+            if (auto page = weak.lock()) page->takeCookies(then);
+            return;
+        }
         if (a.ok()) {
             std::set<MirroredCookie> seen;
             double realNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -660,16 +685,24 @@ void Page::giveCookies() {
     for (const MirroredCookie& m : gMirror) {
         bool kept = false;
         for (const MirroredCookie& s : store) kept = kept || sameKey(s, m);
-        if (!kept)
-            send("Network.deleteCookies", fnd::Value::dictionary({{"name", m.name}, {"domain", m.domain}, {"path", m.path}}));
+        if (kept) continue;
+        // A host-only cookie is named by a URL of its host; a domain one by its domain.
+        fnd::Value param = fnd::Value::dictionary({{"name", m.name}, {"path", m.path}});
+        if (!m.domain.empty() && m.domain[0] == '.') param.set("domain", m.domain);
+        else param.set("url", "http://" + m.domain + (m.path.empty() ? "/" : m.path));
+        send("Network.deleteCookies", param);
     }
     if (toSet.count()) send("Network.setCookies", fnd::Value::dictionary({{"cookies", toSet}}));
+    if (gMirror != store) ++gMirrorChanges;
     gMirror = std::move(store);
 }
 
 // ---- Scripts ----
 
 std::string Page::evaluate(const std::string& script) {
+    // The browser holds every call of a page whose main frame navigates until it commits: the
+    // document the script was meant for is on its way out.
+    if (main_ && !main_->committed) return {};
     if (!attach(true)) return {};
     auto a = browser().callSync("Runtime.evaluate",
                                 fnd::Value::dictionary({{"expression", expressionFor(script)},

@@ -78,7 +78,9 @@ public:
     const std::string& origin() const { return committedOrigin_; }
 
     // Evaluates a script in the current document: String(value), or "" for undefined, null, a
-    // thrown exception, a result over the limit, or no answer in time.
+    // thrown exception, a result over the limit, or no answer in time. While the main frame
+    // navigates (until the new document commits) nothing is evaluated and the answer is "".
+    // A request the script makes synchronously cannot be answered while the main thread waits.
     std::string evaluate(const std::string& script);
     // document.body.innerText, "" while there is none.
     std::string visibleText();
@@ -151,6 +153,7 @@ private:
     std::string userAgent_;
     double width_ = 320, height_ = 480, scale_ = 2;
     bool fitsWidth_ = false;
+    bool metricsSent_ = false;   // to the page's current target
 };
 
 }  // namespace web

@@ -6,6 +6,7 @@
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/WebView.h"
 
 #include "platform/foundation/Files.h"
 
@@ -146,6 +147,31 @@ TEST_F(InteractiveMapTest, ClosingTheMapCancelsTheStepsStillPending) {
     EXPECT_FALSE(root->presentedViewController());
     advance(10);
     EXPECT_EQ(file(), withOpacity("0.300000"));
+}
+
+
+// On the browser engine the picture is a real SVG document: each step shows the area at its
+// new opacity, with the map's text.
+class InteractiveMapOnTheBrowserTest : public InteractiveMapTest {
+protected:
+    void SetUp() override {
+        InteractiveMapTest::SetUp();
+        ui::WebView::setDefaultEngine(ui::WebViewEngine::Browser);
+    }
+    std::string opacity() {
+        return screen->webView.lock()->stringByEvaluatingJavaScriptFromString(
+            "document.getElementById('_x31_234_1_').getAttribute('opacity')");
+    }
+};
+
+TEST_F(InteractiveMapOnTheBrowserTest, EachStepShowsInTheDocument) {
+    serve(Reply::bytes(kDocument, "image/svg+xml"));
+    open();
+    ASSERT_TRUE(runUntil([&] { return opacity() == "0.100000"; })) << opacity();
+    EXPECT_EQ(screen->webView.lock()->pageText(), "Caf\xC3\xA9 \xE2\x80\x94 1st floor");
+    advance(1);
+    EXPECT_TRUE(runUntil([&] { return opacity() == "0.200000"; })) << opacity();
+    EXPECT_FALSE(screen->webView.lock()->pagePicture().empty());
 }
 
 }  // namespace
