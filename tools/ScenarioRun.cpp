@@ -207,8 +207,7 @@ int playScenario(const Scenario& scenario, const ScenarioOptions& options) {
     if (!options.servers) store.emplace();
     const ScenarioResume resume = options.resume.value_or(ScenarioResume{});
     // Once the person has answered the prompt, the phone answers later prompts the same way.
-    const bool ask = options.resume ? !resume.notifications.empty() && resume.notifications != "allow"
-                                    : asksForNotifications(scenario);
+    const bool ask = resume.notifications.empty() ? asksForNotifications(scenario) : resume.notifications != "allow";
     Phone phone(store ? &*store : nullptr, options.servers ? *options.servers : store->roots(), ask);
     Run run{phone, store ? &*store : nullptr, options, 0, false, resume.notifications};
     if (resume.location >= 0)
