@@ -294,8 +294,7 @@ void Page::load(const net::URLRequest& request) {
         failMain(net::makeURLError(scheme.empty() ? net::kURLErrorBadURL : net::kURLErrorUnsupportedURL, request.url()));
         return;
     }
-    std::uint64_t id = main_->id;
-    send("Page.navigate", fnd::Value::dictionary({{"url", request.url()}}), [id](const Browser::Answer& a) { (void)a; (void)id; });
+    send("Page.navigate", fnd::Value::dictionary({{"url", request.url()}}));
 }
 
 void Page::loadData(const fnd::Bytes& data, const std::string& mimeType, const std::string& encoding,
