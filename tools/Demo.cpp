@@ -40,15 +40,6 @@ namespace tool {
 
 namespace {
 
-// What the account web application sends once it has started: the system flags that switch
-// store beacons on, the splash messages and the data-meter poll times.
-const char* const kSystemInitComplete = R"({
-  "systemFlagsVO": {"geofencingEnabled": "Y", "dmShortPollTime": "900", "dmLongPollTime": "3600",
-                    "dmWidgetRemovalTime": "1209600"},
-  "SplashMessages": ["Welcome to MyOrvane"],
-  "source_server": "PostPay"
-})";
-
 // A card number of the test kind, which no bank issues.
 const char* const kCardNumber = "4242424242424242";
 
@@ -174,14 +165,14 @@ void DemoVisit::addSteps() {
     step("The phone starts the application; it loads the account web application",
          [this](std::string& why) { return phone_.launch(why) && phone_.expect("Welcome back, Jordan.", why); });
 
-    step("The account web application reports that it has started (task 10020), switching store beacons on",
+    step("The account page's script reports it is ready and hands over the system flags (tasks 10011 and "
+         "10020): the splash screen goes and store beacons are switched on",
          [this](std::string& why) {
-             if (!phone_.bridgeTask(10020, kSystemInitComplete, why)) return false;
              if (!phone_.waitFor([&] { return phone_.webClient()->splashScreen.expired(); })) {
                  why = "the splash screen is still showing";
                  return false;
              }
-             if (!fnd::UserDefaults::standard().boolForKey("geoQrlEnabled")) {
+             if (!phone_.waitFor([] { return fnd::UserDefaults::standard().boolForKey("geoQrlEnabled"); })) {
                  why = "the carrier's geofencing switch is still off";
                  return false;
              }
@@ -197,12 +188,8 @@ void DemoVisit::addSteps() {
                  why = "the store region is not monitored";
                  return false;
              }
-             const auto& scripts = phone_.webClient()->webview->evaluatedScripts();
-             if (std::find(scripts.begin(), scripts.end(), "U.geofencingOptin('Y');") == scripts.end()) {
-                 why = "the opt-in was not reported to the account web application";
-                 return false;
-             }
-             return true;
+             // The page shows the opt-in the application reported to it.
+             return phone_.expect("In-store offers: on", why);
          });
 
     // ---- Into the store ----

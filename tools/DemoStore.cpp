@@ -347,19 +347,14 @@ constexpr const char* kStoreEntry = R"({
   ]
 })";
 
-// The account web application's start page. Its script answers the application's life cycle as
-// the carrier's does: onPause() when the application leaves the screen, onResume(ms) with the
-// time it was away when it comes back.
+// What the account web application's start page shows; its script is the start page's own.
 constexpr const char* kAccountPage =
-    "<html><head><title>My Account</title></head>"
-    "<body><h1>My Account</h1><p>Welcome back, Jordan.</p><p>Your bill: $84.20, due on the 28th.</p>"
-    "<p id=\"away\"></p><script>"
-    "function onPause() { document.getElementById('away').textContent = 'See you soon.'; }"
-    "function onResume(ms) {"
-    " document.getElementById('away').textContent = 'Back after ' + Math.floor(ms / 1000) + ' s away.'; }"
-    "</script></body></html>";
+    "<h1>My Account</h1><p>Welcome back, Jordan.</p><p>Your bill: $84.20, due on the 28th.</p>";
 
-constexpr const char* kInStorePage = "<html><head><title>%s</title></head><body><h1>%s</h1><p>%s</p></body></html>";
+// An in-store page: its title, heading and text, and a link to the other page of the store.
+constexpr const char* kInStorePage =
+    "<html><head><meta name=\"viewport\" content=\"width=device-width\"><title>%s</title></head>"
+    "<body><h1>%s</h1><p>%s</p><p><a href=\"%s\">%s</a></p></body></html>";
 
 // The store's floor plan; the polygon with that id is the area the map fades in (the phones).
 constexpr const char* kFloorPlan = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -426,8 +421,9 @@ std::string offersReply(const std::vector<std::vector<const char*>>& offers) {
 }  // namespace
 
 DemoStore::DemoStore() {
-    account.reply("POST", testsupport::AccountWebServer::kPostpayStart, Reply::html(kAccountPage));
-    account.reply("POST", testsupport::AccountWebServer::kPrepayStart, Reply::html(kAccountPage));
+    const std::string accountPage = testsupport::AccountWebServer::startPage("My Account", kAccountPage);
+    account.reply("POST", testsupport::AccountWebServer::kPostpayStart, Reply::html(accountPage));
+    account.reply("POST", testsupport::AccountWebServer::kPrepayStart, Reply::html(accountPage));
     buildReplies();
     addImages();
     backend.handle("POST", testsupport::InStoreBackend::kPath,
@@ -437,10 +433,12 @@ DemoStore::DemoStore() {
         Reply::json(R"({"statuscode": "200", "statusmessage": "A specialist is on the way"})"));
     backend.LoopbackServer::reply("GET", "/geofencing/instore/pages/tradein.html",
                                   Reply::html(fnd::format(kInStorePage, "Trade in", "Trade in your device",
-                                                          "Bring your old phone to the counter for a quote.")));
+                                                          "Bring your old phone to the counter for a quote.",
+                                                          "workshops.html", "Workshops this week")));
     backend.LoopbackServer::reply("GET", "/geofencing/instore/pages/workshops.html",
                                   Reply::html(fnd::format(kInStorePage, "Workshops", "Workshops this week",
-                                                          "Photo basics, Tablet tips and more.")));
+                                                          "Photo basics, Tablet tips and more.", "tradein.html",
+                                                          "Trade in your device")));
     backend.LoopbackServer::reply("GET", kFloorPlanPath, Reply::bytes(kFloorPlan, "image/svg+xml"));
     search.handle("GET", "/typeahead", [this](const RecordedRequest& request) {
         return takeFailure("search").value_or(answerSuggestions(request));

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/MainWebviewViewController.h"
 #include "app/MyOrvaneHybridClientAppDelegate.h"
+#include "app/ScriptText.h"
 #include "instore/InStoreViewController.h"
 #include "instore/InStoreVisit.h"
 
@@ -586,9 +587,18 @@ bool Phone::bridgeTask(int code, const std::string& json, std::string& why) {
         why = "there is no web client";
         return false;
     }
-    const std::string encoded = fnd::url::addingPercentEncoding(json, fnd::url::CharacterSet::pathAllowed());
-    client->webview->simulateScriptLocationChange("http://jshandler/executeTask/" + std::to_string(code) + "/" +
-                                                  encoded);
+    // The page asks as its own script does; the client defines executeTask once a load has finished.
+    // One location change replaces another under way, so the demo's page finishes its own tasks first.
+    const ui::WebViewRef page = client->webview;
+    const auto evaluate = [&](const char* script) { return page->stringByEvaluatingJavaScriptFromString(script); };
+    const auto defined = [&] { return evaluate("typeof executeTask") == "function"; };
+    waitFor([&] { return defined() && evaluate("String(window.startupTasksPending)") != "true"; });
+    if (!defined()) {
+        why = "the account page defines no executeTask";
+        return false;
+    }
+    page->stringByEvaluatingJavaScriptFromString("executeTask('" + std::to_string(code) + "', '" +
+                                                 scriptStringLiteralContent(json) + "');");
     settle();
     return true;
 }

@@ -68,7 +68,7 @@ public:
     bool isRunning() const { return app_ != nullptr; }
     // The phone ends the application: its termination callback runs and its screens close.
     bool terminate(std::string& why);
-    // The account page asks for a bridge task, as its script's navigation to the bridge does.
+    // The account page asks for a bridge task: its script calls executeTask(CODE, JSON) in the page.
     bool bridgeTask(int code, const std::string& json, std::string& why);
     // The person answers the notification prompt: "allow", "deny", or "fail" (allowed, but the
     // token registration fails).

@@ -101,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "beacons none\nbeacons 99/9\nexpect Welcome to Orvane Market Street\n",
                  0, "scenario passed"},
         StepCase{"LaunchWhileRunning", "launch\n", 1,
-                 "scenario failed: s.visit:5: the application is running (terminate it first)"}),
+                 "scenario failed: s.visit:5: the application is running (terminate it first)"},
+        // The page's own link, clicked in the page, is followed by the engine to the other page.
+        StepCase{"ALinkOfAnInStorePage",
+                 "tap Trade In\nexpect Bring your old phone\ntap Workshops this week\nexpect Photo basics\n", 0,
+                 "in-store backend: GET /geofencing/instore/pages/workshops.html"}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return info.param.name; });
 
 // A push in the background reports what its usage record did: stored, not newer than the one
@@ -123,6 +127,21 @@ TEST(ScenarioRunTest, APushInTheBackgroundPrintsItsFetchResult) {
     ASSERT_NE(third, std::string::npos) << played.output;
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
+}
+
+// The account page's own script hears the application (the opt-in, leaving the screen, coming
+// back) and shows it; a task step's JSON text reaches the application as written, through the
+// page's executeTask: here the switch of account, whose user name rides on the next launch POST.
+TEST(ScenarioRunTest, ThePageHearsTheApplicationAndItsTasksKeepTheirText) {
+    Played played = play("location always\n"
+                         "expect In-store offers: on\n"
+                         "background\n"
+                         "expect See you soon.\n"
+                         "foreground\n"
+                         "expect Back after\n"
+                         "task 10025 {\"username\": \"jo #1?a/b'c\\\"d\", \"password\": \"pw\"}\n"
+                         "expect sent username=jo #1?a/b'c\"d\n");
+    EXPECT_EQ(played.status, 0) << played.output;
 }
 
 // Against given servers the scenario reaches those servers and no others, taps and types on their

@@ -4,9 +4,40 @@ namespace testsupport {
 
 namespace {
 
-std::string page(const std::string& title) {
-    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body><h1>" + title +
-           "</h1></body></html>";
+// The page's own script. It waits for executeTask, which the client defines only after the load
+// has finished, and leaves a moment between the two tasks: a second location change made at once
+// would replace the first before the client saw it.
+constexpr const char* kStartPageScript = R"(<script>
+function show(id, text) { document.getElementById(id).textContent = text; }
+function onPause() { show('appState', 'See you soon.'); }
+function onResume(ms) { show('appState', 'Back after ' + Math.floor(ms / 1000) + ' s away.'); }
+var startupTasksPending = true;
+var U = { geofencingOptin: function (status) {
+  show('storeOffers', status === 'Y' ? 'In-store offers: on' : 'In-store offers: off'); } };
+window.addEventListener('load', function () {
+  var tries = 0;
+  (function ready() {
+    if (typeof executeTask !== 'function') {
+      if (++tries < 1200) setTimeout(ready, 50);
+      return;
+    }
+    executeTask('10011', '{}');
+    var init = document.getElementById('systemInit').textContent;
+    try { init = JSON.stringify(JSON.parse(init)); } catch (e) {}
+    setTimeout(function () {
+      executeTask('10020', init);
+      setTimeout(function () { startupTasksPending = false; }, 200);
+    }, 200);
+  })();
+});
+</script>)";
+
+// A JSON text as the content of a data block in HTML: "<" only occurs in its strings, where
+// "\u003c" reads as the same text, so nothing in it can end the block.
+std::string jsonDataBlock(const std::string& json) {
+    std::string out;
+    for (char c : json) out += c == '<' ? std::string("\\u003c") : std::string(1, c);
+    return out;
 }
 
 int hexDigit(char c) {
@@ -33,9 +64,17 @@ std::string decode(std::string_view text) {
 
 }  // namespace
 
+std::string AccountWebServer::startPage(const std::string& title, const std::string& bodyHTML,
+                                        const std::string& systemInit) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title>" +
+           "<script type=\"application/json\" id=\"systemInit\">" + jsonDataBlock(systemInit) + "</script>" +
+           kStartPageScript + "</head><body>" + bodyHTML +
+           "<p id=\"storeOffers\"></p><p id=\"appState\"></p></body></html>";
+}
+
 AccountWebServer::AccountWebServer(Transport transport) : LoopbackServer(transport) {
-    reply("POST", kPostpayStart, Reply::html(page("My Account")));
-    reply("POST", kPrepayStart, Reply::html(page("My Prepaid Account")));
+    reply("POST", kPostpayStart, Reply::html(startPage("My Account", "<h1>My Account</h1>")));
+    reply("POST", kPrepayStart, Reply::html(startPage("My Prepaid Account", "<h1>My Prepaid Account</h1>")));
     reply("GET", kKeepAlive, Reply::text("OK"));
     reply("POST", kRegisterAlias, Reply::withStatus(200));
 }
