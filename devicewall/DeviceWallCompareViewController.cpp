@@ -168,6 +168,14 @@ void DeviceWallCompareViewController::swapHalfTrayForHeader(std::function<void()
         });
 }
 
+void DeviceWallCompareViewController::lowerTrayTo(double shown) {
+    if (auto root = deviceWallSplitViewController.lock()) {
+        setConstant(root->bottomViewTopSpacing, view()->bounds().height() - shown);
+        setConstant(root->topViewBottomSpacing, shown);
+    }
+    with(shader, [](ui::View& s) { s.setAlpha(0); });
+}
+
 void DeviceWallCompareViewController::showHeaderStrip() {
     std::weak_ptr<DeviceWallCompareViewController> weak = weakSelf<DeviceWallCompareViewController>();
     swapHalfTrayForHeader([weak] {
@@ -175,14 +183,8 @@ void DeviceWallCompareViewController::showHeaderStrip() {
             kStepDuration,
             [weak] {
                 auto self = weak.lock();
-                auto root = self ? self->deviceWallSplitViewController.lock() : nullptr;
                 if (!self) return;
-                const double header = heightOf(self->headerView);
-                if (root) {
-                    setConstant(root->bottomViewTopSpacing, self->view()->bounds().height() - header);
-                    setConstant(root->topViewBottomSpacing, header);
-                }
-                with(self->shader, [](ui::View& shader) { shader.setAlpha(0); });
+                self->lowerTrayTo(heightOf(self->headerView));
                 with(self->headerView, [](ui::View& v) { v.setAlpha(1); });
                 self->layoutRoot();
             },
@@ -241,13 +243,8 @@ void DeviceWallCompareViewController::hideTray() {
             kStepDuration,
             [weak] {
                 auto self = weak.lock();
-                auto root = self ? self->deviceWallSplitViewController.lock() : nullptr;
                 if (!self) return;
-                if (root) {
-                    setConstant(root->bottomViewTopSpacing, self->view()->bounds().height());
-                    setConstant(root->topViewBottomSpacing, 0);
-                }
-                with(self->shader, [](ui::View& shader) { shader.setAlpha(0); });
+                self->lowerTrayTo(0);
                 self->layoutRoot();
             },
             [weak](bool) {
