@@ -2,6 +2,7 @@
 
 #include "checkout/CardFieldChecks.h"
 #include "checkout/CheckoutStyle.h"
+#include "checkout/FormKeyboard.h"
 #include "checkout/InStoreReviewOrderViewController.h"
 
 #include "platform/ui/Image.h"
@@ -11,12 +12,8 @@
 
 #include "platform/foundation/Format.h"
 
-#include <cmath>
 
 namespace {
-
-constexpr double kFormAnimation = 0.2;
-constexpr int kKeyboardGap = 10;
 
 const std::vector<InStoreCreditCardModelRef> kNoCards;
 
@@ -198,24 +195,11 @@ bool InStoreSavedCreditCardViewController::textFieldShouldReturn(ui::TextField& 
 }
 
 void InStoreSavedCreditCardViewController::moveForm(double constant) {
-    std::weak_ptr<ui::LayoutConstraint> weakConstraint = scrollViewTopConstraint;
-    std::weak_ptr<ui::View> weakView = view();
-    ui::View::animateWithDuration(kFormAnimation, [weakConstraint, weakView, constant] {
-        if (auto c = weakConstraint.lock()) c->setConstant(constant);
-        if (auto v = weakView.lock()) v->layoutIfNeeded();
-    });
+    FormKeyboard::moveForm(scrollViewTopConstraint, view(), constant);
 }
 
 void InStoreSavedCreditCardViewController::keyboardChangeState(const fnd::Notification* notification) {
-    if (notification)
-        kRect = view()->convertRectFromView(ui::rectValue(notification->userInfo[ui::kKeyboardFrameEndUserInfoKey]), nullptr);
-    auto field = currentTextField.lock();
-    auto scroll = scrollView.lock();
-    auto constraint = scrollViewTopConstraint.lock();
-    if (!field || !scroll || !constraint) return;
-    const ui::Rect f = field->frame();
-    const ui::Point corner = view()->convertPointFromView({f.x() + f.width(), f.y() + f.height()}, scroll.get());
-    if (!kRect.contains(corner)) return;
-    const int overlap = static_cast<int>(std::fabs(corner.y - kRect.y())) + kKeyboardGap;
-    moveForm(static_cast<int>(constraint->constant() - (overlap + scroll->contentOffset().y)));
+    if (notification) kRect = FormKeyboard::keyboardFrame(*view(), *notification);
+    if (auto top = FormKeyboard::topClearingKeyboard(*view(), currentTextField, scrollView, scrollViewTopConstraint, kRect))
+        moveForm(*top);
 }

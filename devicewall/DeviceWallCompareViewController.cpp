@@ -152,11 +152,11 @@ void DeviceWallCompareViewController::navCompareWindow(ui::View& sender) {
     }
 }
 
-void DeviceWallCompareViewController::showHeaderStrip() {
+void DeviceWallCompareViewController::swapHalfTrayForHeader(std::function<void()> then) {
     std::weak_ptr<DeviceWallCompareViewController> weak = weakSelf<DeviceWallCompareViewController>();
     ui::View::animateWithDuration(
         kStepDuration, [weak] { if (auto self = weak.lock()) with(self->halfView, [](ui::View& v) { v.setAlpha(0); }); },
-        [weak](bool) {
+        [weak, then = std::move(then)](bool) {
             auto self = weak.lock();
             if (!self) return;
             with(self->headerView, [](ui::View& header) {
@@ -164,28 +164,37 @@ void DeviceWallCompareViewController::showHeaderStrip() {
                 header.setHidden(false);
             });
             with(self->halfView, [](ui::View& half) { half.setHidden(true); });
-            ui::View::animateWithDuration(
-                kStepDuration,
-                [weak] {
-                    auto self = weak.lock();
-                    auto root = self ? self->deviceWallSplitViewController.lock() : nullptr;
-                    if (!self) return;
-                    const double header = heightOf(self->headerView);
-                    if (root) {
-                        setConstant(root->bottomViewTopSpacing, self->view()->bounds().height() - header);
-                        setConstant(root->topViewBottomSpacing, header);
-                    }
-                    with(self->shader, [](ui::View& shader) { shader.setAlpha(0); });
-                    with(self->headerView, [](ui::View& v) { v.setAlpha(1); });
-                    self->layoutRoot();
-                },
-                [weak](bool) {
-                    // The close-compare button goes once the strip has settled.
-                    fnd::RunLoop::main().postAfter(kStepDuration, [weak] {
-                        if (auto self = weak.lock()) self->setCloseCompareHidden(true);
-                    });
-                });
+            then();
         });
+}
+
+void DeviceWallCompareViewController::lowerTrayTo(double shown) {
+    if (auto root = deviceWallSplitViewController.lock()) {
+        setConstant(root->bottomViewTopSpacing, view()->bounds().height() - shown);
+        setConstant(root->topViewBottomSpacing, shown);
+    }
+    with(shader, [](ui::View& s) { s.setAlpha(0); });
+}
+
+void DeviceWallCompareViewController::showHeaderStrip() {
+    std::weak_ptr<DeviceWallCompareViewController> weak = weakSelf<DeviceWallCompareViewController>();
+    swapHalfTrayForHeader([weak] {
+        ui::View::animateWithDuration(
+            kStepDuration,
+            [weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->lowerTrayTo(heightOf(self->headerView));
+                with(self->headerView, [](ui::View& v) { v.setAlpha(1); });
+                self->layoutRoot();
+            },
+            [weak](bool) {
+                // The close-compare button goes once the strip has settled.
+                fnd::RunLoop::main().postAfter(kStepDuration, [weak] {
+                    if (auto self = weak.lock()) self->setCloseCompareHidden(true);
+                });
+            });
+    });
 }
 
 void DeviceWallCompareViewController::showHalfTray() {
@@ -229,38 +238,24 @@ void DeviceWallCompareViewController::showHalfTray() {
 
 void DeviceWallCompareViewController::hideTray() {
     std::weak_ptr<DeviceWallCompareViewController> weak = weakSelf<DeviceWallCompareViewController>();
-    ui::View::animateWithDuration(
-        kStepDuration, [weak] { if (auto self = weak.lock()) with(self->halfView, [](ui::View& v) { v.setAlpha(0); }); },
-        [weak](bool) {
-            auto self = weak.lock();
-            if (!self) return;
-            with(self->headerView, [](ui::View& header) {
-                header.setAlpha(0);
-                header.setHidden(false);
+    swapHalfTrayForHeader([weak] {
+        ui::View::animateWithDuration(
+            kStepDuration,
+            [weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->lowerTrayTo(0);
+                self->layoutRoot();
+            },
+            [weak](bool) {
+                ui::View::animateWithDuration(
+                    kStepDuration,
+                    [weak] { if (auto self = weak.lock()) with(self->headerView, [](ui::View& v) { v.setAlpha(1); }); },
+                    [weak](bool) {
+                        if (auto self = weak.lock()) self->setCloseCompareHidden(true);
+                    });
             });
-            with(self->halfView, [](ui::View& half) { half.setHidden(true); });
-            ui::View::animateWithDuration(
-                kStepDuration,
-                [weak] {
-                    auto self = weak.lock();
-                    auto root = self ? self->deviceWallSplitViewController.lock() : nullptr;
-                    if (!self) return;
-                    if (root) {
-                        setConstant(root->bottomViewTopSpacing, self->view()->bounds().height());
-                        setConstant(root->topViewBottomSpacing, 0);
-                    }
-                    with(self->shader, [](ui::View& shader) { shader.setAlpha(0); });
-                    self->layoutRoot();
-                },
-                [weak](bool) {
-                    ui::View::animateWithDuration(
-                        kStepDuration,
-                        [weak] { if (auto self = weak.lock()) with(self->headerView, [](ui::View& v) { v.setAlpha(1); }); },
-                        [weak](bool) {
-                            if (auto self = weak.lock()) self->setCloseCompareHidden(true);
-                        });
-                });
-        });
+    });
 }
 
 void DeviceWallCompareViewController::addedDevice(const fnd::Notification& notification) {

@@ -19,6 +19,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,12 @@ private:
     void showHeaderStrip();
     void showHalfTray();
     void hideTray();
+    // Fades the half tray out and puts the header strip in its place (still transparent), then
+    // runs `then`; the strip and the hidden tray both start this way.
+    void swapHalfTrayForHeader(std::function<void()> then);
+    // Lowers the tray until `shown` points of it stand above the bottom edge, the shader off
+    // (inside an animation, they animate).
+    void lowerTrayTo(double shown);
     // The root's view laid out again (inside an animation, its frames animate).
     void layoutRoot() const;
     void setMinusButtonsEnabled(bool enabled);

@@ -96,39 +96,64 @@ void placeFrom(const ui::ViewRef& content, const ui::ViewRef& picture, const Pic
     });
 }
 
+// The row's picture at the left, placed from its width, height and top constraints, which the
+// cell keeps.
+template <class Cell>
+void placePicture(ui::NibLoader& loader, Cell& cell, const ui::ViewRef& picture, double w, double h, double top) {
+    const ui::ViewRef& content = cell.contentView();
+    const Picture constraints = constrain(loader, content, picture, w, h, top);
+    placeFrom(content, picture, constraints, cell);
+    cell.imageWidth = constraints.width;
+    cell.imageHeight = constraints.height;
+    cell.imageTopConstraint = constraints.top;
+}
+
+template <class G>
+struct RatingGauge {
+    std::shared_ptr<ui::View> holder;
+    std::shared_ptr<G> gauge;
+    ui::LayoutConstraintRef width, height;
+};
+
+// A rating gauge over the picture: its holder keeps to the picture's frame, the gauge to its own
+// width and height constraints, so the rating grows with the constants the cell sets.
+template <class G>
+RatingGauge<G> addGauge(ui::NibLoader& loader, const ui::ViewRef& content, const ui::ViewRef& picture,
+                        const std::string& widthIdentifier, const std::string& heightIdentifier) {
+    const ui::Rect frame = picture->frame();
+    auto holder = add<ui::View>(loader, content, frame);
+    auto gauge = add<G>(loader, holder, ui::Rect{0, 0, frame.size.width, frame.size.height});
+    auto width = constant(loader, holder, gauge, ui::LayoutAttribute::Width, frame.size.width, widthIdentifier);
+    auto height = constant(loader, holder, gauge, ui::LayoutAttribute::Height, frame.size.height, heightIdentifier);
+    std::weak_ptr<ui::View> weakPicture = picture;
+    std::weak_ptr<G> weakGauge = gauge;
+    std::weak_ptr<ui::LayoutConstraint> w = width, h = height;
+    holder->setLayoutFunction([weakPicture, weakGauge, w, h](ui::View& self) {
+        auto p = weakPicture.lock();
+        auto g = weakGauge.lock();
+        if (!p || !g || !w.lock() || !h.lock()) return;
+        self.setFrame(p->frame());
+        g->setFrame({0, 0, w.lock()->constant(), h.lock()->constant()});
+    });
+    return {holder, gauge, width, height};
+}
+
 const ui::NibRegistrar memoryRow("DeviceWallMemoryRow", [](ui::NibLoader& loader) {
     auto cell = makeRow<MemoryCollectionViewCell>(loader);
     const ui::ViewRef& content = cell->contentView();
     auto card = add<ui::ImageView>(loader, content, ui::Rect{kLeft, 57, 82, 70});
     card->setImage(ui::Image::named("memoryCardGrey"));
-    auto rating = add<ui::View>(loader, content, ui::Rect{kLeft, 57, 82, 70});
-    auto gauge = add<InStoreMemoryCardRatingView>(loader, rating, ui::Rect{0, 0, 82, 70});
-    const Picture picture = constrain(loader, content, card, 82, 70, 57);
-    auto gaugeWidth = constant(loader, rating, gauge, ui::LayoutAttribute::Width, 82, "memoryWidth");
-    auto gaugeHeight = constant(loader, rating, gauge, ui::LayoutAttribute::Height, 70, "memoryHeight");
-    placeFrom(content, card, picture, *cell);
-    std::weak_ptr<ui::View> weakCard = card;
-    std::weak_ptr<InStoreMemoryCardRatingView> weakGauge = gauge;
-    std::weak_ptr<ui::LayoutConstraint> gw = gaugeWidth, gh = gaugeHeight;
-    rating->setLayoutFunction([weakCard, weakGauge, gw, gh](ui::View& holder) {
-        auto c = weakCard.lock();
-        auto g = weakGauge.lock();
-        if (!c || !g || !gw.lock() || !gh.lock()) return;
-        holder.setFrame(c->frame());
-        g->setFrame({0, 0, gw.lock()->constant(), gh.lock()->constant()});
-    });
+    const auto rating = addGauge<InStoreMemoryCardRatingView>(loader, content, card, "memoryWidth", "memoryHeight");
+    placePicture(loader, *cell, card, 82, 70, 57);
     cell->memoryImageView = card;
-    cell->memoryRating = rating;
-    cell->memoryView = gauge;
+    cell->memoryRating = rating.holder;
+    cell->memoryView = rating.gauge;
     cell->memoryCardLabelLabel = addLabel(loader, content, {kValuesX, 50, 150, 34}, kBold, 28);
     cell->memoryCardLabelStaticLabel = addLabel(loader, content, {kValuesX, 86, 150, 16}, kMedium, 12, "Memory");
     cell->otherMemoryCardLabel = addLabel(loader, content, {kValuesX, 120, 150, 20}, kMedium, 15);
     cell->otherMemoryCardStaticLabel = addLabel(loader, content, {kValuesX, 142, 150, 20}, kMedium, 15, "Also in");
-    cell->imageWidth = picture.width;
-    cell->imageHeight = picture.height;
-    cell->imageTopConstraint = picture.top;
-    cell->memoryWidth = gaugeWidth;
-    cell->memoryHeight = gaugeHeight;
+    cell->memoryWidth = rating.width;
+    cell->memoryHeight = rating.height;
 });
 
 const ui::NibRegistrar osRow("DeviceWallOSRow", [](ui::NibLoader& loader) {
@@ -136,13 +161,9 @@ const ui::NibRegistrar osRow("DeviceWallOSRow", [](ui::NibLoader& loader) {
     const ui::ViewRef& content = cell->contentView();
     auto icon = add<InStoreWebImageView>(loader, content, ui::Rect{kLeft, 30, 90, 90});
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
-    const Picture picture = constrain(loader, content, icon, 90, 90, 30);
-    placeFrom(content, icon, picture, *cell);
+    placePicture(loader, *cell, icon, 90, 90, 30);
     cell->productImage = icon;
     cell->operatingSystemLabel = addLabel(loader, content, {kValuesX, 60, 150, 50}, kMedium, 20);
-    cell->imageWidth = picture.width;
-    cell->imageHeight = picture.height;
-    cell->imageTopConstraint = picture.top;
 });
 
 const ui::NibRegistrar priceRow("DeviceWallPriceRow", [](ui::NibLoader& loader) {
@@ -150,8 +171,7 @@ const ui::NibRegistrar priceRow("DeviceWallPriceRow", [](ui::NibLoader& loader) 
     const ui::ViewRef& content = cell->contentView();
     auto image = add<InStoreWebImageView>(loader, content, ui::Rect{kLeft, 30, 70, 120});
     image->setContentMode(ui::ContentMode::ScaleAspectFit);
-    const Picture picture = constrain(loader, content, image, 70, 120, 30);
-    placeFrom(content, image, picture, *cell);
+    placePicture(loader, *cell, image, 70, 120, 30);
     cell->productImage = image;
     cell->fullPriceLabel = addLabel(loader, content, {kValuesX, 40, 150, 34}, kBold, 28);
     cell->fullPriceStaticLabel = addLabel(loader, content, {kValuesX, 74, 150, 16}, kMedium, 12);
@@ -159,9 +179,6 @@ const ui::NibRegistrar priceRow("DeviceWallPriceRow", [](ui::NibLoader& loader) 
     cell->contractPriceStaticLabel = addLabel(loader, content, {kValuesX, 120, 150, 16}, kMedium, 12);
     cell->orvaneTABOPriceLabel = addLabel(loader, content, {kValuesX, 146, 150, 20}, kMedium, 16);
     cell->orvaneTABOPriceStaticLabel = addLabel(loader, content, {kValuesX, 166, 150, 16}, kMedium, 12);
-    cell->imageWidth = picture.width;
-    cell->imageHeight = picture.height;
-    cell->imageTopConstraint = picture.top;
 });
 
 const ui::NibRegistrar batteryRow("DeviceWallBatteryRow", [](ui::NibLoader& loader) {
@@ -171,32 +188,15 @@ const ui::NibRegistrar batteryRow("DeviceWallBatteryRow", [](ui::NibLoader& load
     auto outline = add<ui::ImageView>(loader, battery, ui::Rect{0, 0, 70, 120});
     outline->setImage(ui::Image::named("batteryGrey"));
     outline->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    auto rating = add<ui::View>(loader, content, ui::Rect{kLeft, 30, 70, 120});
-    auto gauge = add<InStoreBatteryRatingView>(loader, rating, ui::Rect{0, 0, 70, 120});
-    const Picture picture = constrain(loader, content, battery, 70, 120, 30);
-    auto scaleWidth = constant(loader, rating, gauge, ui::LayoutAttribute::Width, 70, "scaleViewWidth");
-    auto scaleHeight = constant(loader, rating, gauge, ui::LayoutAttribute::Height, 120, "scaleViewHeight");
-    placeFrom(content, battery, picture, *cell);
-    std::weak_ptr<ui::View> weakBattery = battery;
-    std::weak_ptr<InStoreBatteryRatingView> weakGauge = gauge;
-    std::weak_ptr<ui::LayoutConstraint> sw = scaleWidth, sh = scaleHeight;
-    rating->setLayoutFunction([weakBattery, weakGauge, sw, sh](ui::View& holder) {
-        auto b = weakBattery.lock();
-        auto g = weakGauge.lock();
-        if (!b || !g || !sw.lock() || !sh.lock()) return;
-        holder.setFrame(b->frame());
-        g->setFrame({0, 0, sw.lock()->constant(), sh.lock()->constant()});
-    });
+    const auto rating = addGauge<InStoreBatteryRatingView>(loader, content, battery, "scaleViewWidth", "scaleViewHeight");
+    placePicture(loader, *cell, battery, 70, 120, 30);
     cell->batteryView = battery;
-    cell->batteryRating = rating;
-    cell->batteryScaleView = gauge;
+    cell->batteryRating = rating.holder;
+    cell->batteryScaleView = rating.gauge;
     cell->batteryLabel = addLabel(loader, content, {kValuesX, 70, 150, 34}, kBold, 28);
     cell->batteryStaticLabel = addLabel(loader, content, {kValuesX, 106, 150, 16}, kMedium, 12, "Usage time");
-    cell->imageWidth = picture.width;
-    cell->imageHeight = picture.height;
-    cell->imageTopConstraint = picture.top;
-    cell->scaleViewWidth = scaleWidth;
-    cell->scaleViewHeight = scaleHeight;
+    cell->scaleViewWidth = rating.width;
+    cell->scaleViewHeight = rating.height;
 });
 
 const ui::NibRegistrar ratingRow("DeviceWallRatingRow", [](ui::NibLoader& loader) {

@@ -5,6 +5,7 @@
 #include "instore/InStoreCardStackCoverView.h"
 #include "instore/InStoreCardStackProductView.h"
 #include "instore/cardStackView.h"
+#include "resources/StackCardOverlay.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
@@ -45,23 +46,12 @@ ui::LabelRef addLabel(ui::NibLoader& loader, const ui::ViewRef& parent, const ui
     return label;
 }
 
-// Over everything, dark, invisible at the front of the stack.
-ui::ViewRef addOverlay(ui::NibLoader& loader, const ui::ViewRef& card) {
-    auto overlay = loader.make<ui::View>(ui::Rect{0, 0, kWidth, kHeight});
-    overlay->setBackgroundColor(ui::Color::blackColor());
-    overlay->setAlpha(0);
-    overlay->setUserInteractionEnabled(false);
-    overlay->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    card->addSubview(overlay);
-    return overlay;
-}
-
 // The base's outlets, the overlay over everything else, and the card as the nib's first object.
 void finishCard(ui::NibLoader& loader, const std::shared_ptr<InStoreCardStackBase>& card, const ui::ImageViewRef& image,
                 const ui::ViewRef& strip) {
     card->imageView = image;
     card->bottomView = strip;
-    card->overlayView = addOverlay(loader, card);
+    card->overlayView = addStackCardOverlay(loader, card, ui::Rect{0, 0, kWidth, kHeight});
     loader.addTopLevel(card);
 }
 

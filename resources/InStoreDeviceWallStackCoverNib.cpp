@@ -2,6 +2,7 @@
 // with its shade, the title and description over the image's lower part, and the button at the
 // bottom; a touch-taking overlay over everything for the time a request runs.
 #include "devicewall/InStoreDeviceWallStackCover.h"
+#include "resources/StackCardOverlay.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
@@ -44,12 +45,7 @@ const ui::NibRegistrar faceCard("InStoreDeviceWallStackCover", [](ui::NibLoader&
     button->setTitleColor(ui::Color::whiteColor());
     button->addTarget(card, &InStoreDeviceWallStackCover::onStartCompare, ui::ControlEvent::TouchUpInside);
     card->addSubview(button);
-    auto overlay = loader.make<ui::View>(ui::Rect{0, 0, kWidth, kHeight});
-    overlay->setBackgroundColor(ui::Color::blackColor());
-    overlay->setAlpha(0);
-    overlay->setUserInteractionEnabled(false);
-    overlay->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    card->addSubview(overlay);
+    auto overlay = addStackCardOverlay(loader, card, ui::Rect{0, 0, kWidth, kHeight});
 
     card->imageView = image;
     card->imageShader = shade;

@@ -1,5 +1,6 @@
 #include "platform/net/CookieStorage.h"
 
+#include "platform/net/HeaderFields.h"
 #include "platform/net/UrlParts.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -13,18 +14,6 @@
 namespace net {
 
 namespace {
-std::string trim(std::string_view s) {
-    auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 bool hasForbidden(std::string_view s) {
     for (unsigned char c : s)
         if (c < 0x20 || c == 0x7f || c == ';') return true;
@@ -91,8 +80,8 @@ std::optional<HTTPCookie> HTTPCookie::parse(std::string_view text, const std::st
     auto eq = parts[0].find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     HTTPCookie c;
-    c.name = trim(parts[0].substr(0, eq));
-    c.value = trim(parts[0].substr(eq + 1));
+    c.name = trimSpacesAndTabs(parts[0].substr(0, eq));
+    c.value = trimSpacesAndTabs(parts[0].substr(eq + 1));
     if (c.value.size() >= 2 && c.value.front() == '"' && c.value.back() == '"') c.value = c.value.substr(1, c.value.size() - 2);
     c.domain = where.host;
     c.path = defaultPath(where.path);
@@ -100,10 +89,10 @@ std::optional<HTTPCookie> HTTPCookie::parse(std::string_view text, const std::st
     std::optional<double> expires, maxAge;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         auto aeq = parts[i].find('=');
-        std::string key = lowered(trim(parts[i].substr(0, aeq)));
-        std::string val = aeq == std::string_view::npos ? std::string() : trim(parts[i].substr(aeq + 1));
+        std::string key = asciiLowercase(trimSpacesAndTabs(parts[i].substr(0, aeq)));
+        std::string val = aeq == std::string_view::npos ? std::string() : trimSpacesAndTabs(parts[i].substr(aeq + 1));
         if (key == "domain" && !val.empty()) {
-            std::string d = lowered(val);
+            std::string d = asciiLowercase(val);
             if (d.front() == '.') d.erase(0, 1);
             if (d.empty()) continue;
             // The answer may set a cookie only for its own host or a domain above it, and never for
@@ -192,7 +181,7 @@ std::optional<HTTPCookie> CookieStorage::cookie(std::string_view name) const {
 
 bool CookieStorage::setCookie(HTTPCookie cookie) {
     if (!cookie.isValid()) return false;
-    cookie.domain = lowered(cookie.domain);
+    cookie.domain = asciiLowercase(cookie.domain);
     const double now = fnd::Clock::now();
     if (cookie.created == 0) cookie.created = now;
     std::lock_guard<std::mutex> lock(mutex_);

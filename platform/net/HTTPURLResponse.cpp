@@ -1,5 +1,7 @@
 #include "platform/net/HTTPURLResponse.h"
 
+#include "platform/net/HeaderFields.h"
+
 #include "platform/foundation/Text.h"
 
 #include <unicode/ucnv.h>
@@ -14,28 +16,16 @@
 namespace net {
 
 namespace {
-std::string trim(std::string_view s) {
-    auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 // Splits a content type into its media type and charset parameter.
 void parseContentType(const std::string& text, std::string& mime, std::string& charset) {
     auto semi = text.find(';');
-    mime = lowered(trim(std::string_view(text).substr(0, semi)));
+    mime = asciiLowercase(trimSpacesAndTabs(std::string_view(text).substr(0, semi)));
     while (semi != std::string::npos) {
         auto next = text.find(';', semi + 1);
-        std::string param = trim(std::string_view(text).substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1));
+        std::string param = trimSpacesAndTabs(std::string_view(text).substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1));
         auto eq = param.find('=');
-        if (eq != std::string::npos && lowered(trim(std::string_view(param).substr(0, eq))) == "charset") {
-            std::string v = trim(std::string_view(param).substr(eq + 1));
+        if (eq != std::string::npos && asciiLowercase(trimSpacesAndTabs(std::string_view(param).substr(0, eq))) == "charset") {
+            std::string v = trimSpacesAndTabs(std::string_view(param).substr(eq + 1));
             if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
             charset = v;
             return;
@@ -79,7 +69,7 @@ std::optional<std::string> decode(const fnd::Bytes& body, const std::string& mim
     const char* fallback = charset.empty() && mimeType.rfind("text/", 0) == 0 ? "ISO-8859-1" : "UTF-8";
     // Well-formed UTF-8 read as UTF-8 comes out as it went in, so only other charsets and broken
     // bytes go through the converter (large replies are mostly the former).
-    const std::string name = lowered(charset);
+    const std::string name = asciiLowercase(charset);
     const bool readAsUtf8 = charset.empty() ? std::string_view(fallback) == "UTF-8" : name == "utf-8" || name == "utf8";
     const std::string_view raw(reinterpret_cast<const char*>(body.data()), body.size());
     if (readAsUtf8 && fnd::text::isValidUtf8(raw)) return std::string(raw);
@@ -100,8 +90,8 @@ HTTPURLResponse::HTTPURLResponse(std::string url, long statusCode, std::vector<s
         auto colon = line.find(':');
         if (colon == std::string::npos) continue;
         // Field lines from a server go in as received; only names that are no token are skipped.
-        std::string name = trim(std::string_view(line).substr(0, colon));
-        std::string value = trim(std::string_view(line).substr(colon + 1));
+        std::string name = trimSpacesAndTabs(std::string_view(line).substr(0, colon));
+        std::string value = trimSpacesAndTabs(std::string_view(line).substr(colon + 1));
         fields_.add(name, value);
     }
     parseContentType(fields_.value("Content-Type"), mime_, charset_);

@@ -12,6 +12,11 @@
 
 namespace net {
 
+// Header text as HTTP reads it: ASCII letters folded to lower case byte by byte, and the spaces
+// and tabs at either end trimmed.
+std::string asciiLowercase(std::string s);
+std::string trimSpacesAndTabs(std::string_view s);
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // True for a header name that is an HTTP token and a value free of CR, LF and NUL.
 bool isSafeHeaderField(std::string_view name, std::string_view value);

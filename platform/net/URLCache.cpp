@@ -1,5 +1,7 @@
 #include "platform/net/URLCache.h"
 
+#include "platform/net/HeaderFields.h"
+
 #include "platform/foundation/RunLoop.h"
 
 #include <curl/curl.h>
@@ -11,11 +13,6 @@
 namespace net {
 
 namespace {
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 // The number after a Cache-Control directive such as "max-age=", or -1.
 long directiveSeconds(const std::string& cacheControl, const std::string& directive) {
     auto pos = cacheControl.find(directive + "=");
@@ -87,9 +84,9 @@ std::shared_ptr<const CachedURLResponse> URLCache::cachedResponseForRequest(cons
 
 void URLCache::storeCachedResponse(const URLRequest& request, HTTPURLResponseRef response, fnd::Bytes data) {
     if (!response || request.HTTPMethod() != "GET" || response->statusCode() != 200) return;
-    std::string control = lowered(response->valueForHTTPHeaderField("Cache-Control"));
+    std::string control = asciiLowercase(response->valueForHTTPHeaderField("Cache-Control"));
     if (control.find("no-store") != std::string::npos) return;
-    if (lowered(request.valueForHTTPHeaderField("Cache-Control")).find("no-store") != std::string::npos) return;
+    if (asciiLowercase(request.valueForHTTPHeaderField("Cache-Control")).find("no-store") != std::string::npos) return;
     auto entry = std::make_shared<CachedURLResponse>();
     entry->response = std::move(response);
     entry->data = std::move(data);
@@ -135,7 +132,7 @@ void URLCache::evictLocked() {
 }
 
 bool URLCache::isFresh(const CachedURLResponse& entry, double now) {
-    std::string control = lowered(entry.response->valueForHTTPHeaderField("Cache-Control"));
+    std::string control = asciiLowercase(entry.response->valueForHTTPHeaderField("Cache-Control"));
     if (control.find("no-cache") != std::string::npos) return false;
     long maxAge = directiveSeconds(control, "max-age");
     if (maxAge >= 0) return now - entry.storedAt < static_cast<double>(maxAge);

@@ -1,5 +1,7 @@
 #include "platform/net/UrlParts.h"
 
+#include "platform/net/HeaderFields.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -22,18 +24,14 @@ std::string part(CURLU* u, CURLUPart which, unsigned flags = 0) {
     return out;
 }
 
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 }  // namespace
 
 UrlParts UrlParts::parse(const std::string& url) {
     UrlParts out;
     UrlHandle u(curl_url());
     if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return out;
-    out.scheme = lowered(part(u.get(), CURLUPART_SCHEME));
-    out.host = lowered(part(u.get(), CURLUPART_HOST));
+    out.scheme = asciiLowercase(part(u.get(), CURLUPART_SCHEME));
+    out.host = asciiLowercase(part(u.get(), CURLUPART_HOST));
     if (out.host.size() >= 2 && out.host.front() == '[' && out.host.back() == ']')
         out.host = out.host.substr(1, out.host.size() - 2);
     std::string port = part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);

@@ -1,6 +1,7 @@
 #include "platform/ui/CollectionView.h"
 
 #include "platform/ui/Touch.h"
+#include "platform/ui/VisibleCells.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -10,9 +11,6 @@
 namespace ui {
 
 namespace {
-
-// Rounds of working out the visible cells when configuring one changes what is in view.
-constexpr int kUpdateRounds = 8;
 
 CollectionViewFlowLayout* flowOf(CollectionViewLayout& layout) { return dynamic_cast<CollectionViewFlowLayout*>(&layout); }
 
@@ -253,49 +251,28 @@ bool CollectionView::placeElement(const CollectionViewLayoutAttributes& a) {
 }
 
 void CollectionView::updateVisibleCells() {
-    if (updating_) {
-        dirty_ = true;
-        return;
-    }
     auto keep = selfAs<CollectionView>();
-    updating_ = true;
-    for (int round = 0; round < kUpdateRounds; ++round) {
-        dirty_ = false;
-        ensureLayout();
-        Rect visible = bounds();
-        lastVisible_ = visible;
-        auto elements = layout_->layoutAttributesForElementsInRect(visible);
-        std::set<IndexPath> cells;
-        std::set<SupplementaryKey> views;
-        for (auto& a : elements) {
-            if (a.category == CollectionElementCategory::Cell) cells.insert(a.indexPath);
-            else views.insert({a.representedElementKind, a.indexPath});
-        }
-        for (auto it = visible_.begin(); it != visible_.end();) {
-            if (cells.count(it->first)) {
-                ++it;
-                continue;
+    updateVisibleInRounds(
+        {updating_, dirty_, layoutValid_, lastVisible_}, [this] { ensureLayout(); },
+        [this](const Rect& visible) {
+            auto elements = layout_->layoutAttributesForElementsInRect(visible);
+            std::set<IndexPath> cells;
+            std::set<SupplementaryKey> views;
+            for (auto& a : elements) {
+                if (a.category == CollectionElementCategory::Cell) cells.insert(a.indexPath);
+                else views.insert({a.representedElementKind, a.indexPath});
             }
-            auto cell = it->second;
-            it = visible_.erase(it);
-            recycle(cell);
-        }
-        for (auto it = visibleSupplementary_.begin(); it != visibleSupplementary_.end();) {
-            if (views.count(it->first)) {
-                ++it;
-                continue;
-            }
-            auto view = it->second;
-            auto kind = it->first.first;
-            it = visibleSupplementary_.erase(it);
-            recycle(view, kind);
-        }
-        bool complete = true;
-        for (auto& a : elements)
-            if (!(complete = placeElement(a))) break;
-        if (complete && !dirty_ && layoutValid_ && bounds() == visible) break;
-    }
-    updating_ = false;
+            recycleUnwanted(visible_, cells,
+                            [this](const IndexPath&, const CollectionViewCellRef& cell) { recycle(cell); });
+            recycleUnwanted(visibleSupplementary_, views,
+                            [this](const SupplementaryKey& key, const CollectionReusableViewRef& view) {
+                                recycle(view, key.first);
+                            });
+            for (auto& a : elements)
+                if (!placeElement(a)) return false;
+            return true;
+        },
+        [this] { return bounds(); });
 }
 
 void CollectionView::reloadData() {

@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include "platform/ui/Touch.h"
+#include "platform/ui/VisibleCells.h"
 
 #include "platform/foundation/Log.h"
 
@@ -11,7 +12,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kUpdateRounds = 8;
 constexpr double kPlainTitledHeight = 22, kGroupedTitledHeight = 38, kGroupedUntitledHeight = 10;
 
 // A height the table can lay out: negative or undefined ones count as zero.
@@ -329,36 +329,19 @@ bool TableView::placeElement(const Key& key, const Rect& rect) {
 }
 
 void TableView::updateVisibleCells() {
-    if (updating_) {
-        dirty_ = true;
-        return;
-    }
     auto keep = selfAs<TableView>();
-    updating_ = true;
-    for (int round = 0; round < kUpdateRounds; ++round) {
-        dirty_ = false;
-        ensureLayout();
-        Rect visible = bounds();
-        lastVisible_ = visible;
-        auto elements = elementsIn(visible);
-        std::set<Key> wanted;
-        for (auto& [key, rect] : elements) wanted.insert(key);
-        for (auto it = visible_.begin(); it != visible_.end();) {
-            if (wanted.count(it->first)) {
-                ++it;
-                continue;
-            }
-            auto key = it->first;
-            auto shown = it->second;
-            it = visible_.erase(it);
-            recycle(key, shown);
-        }
-        bool complete = true;
-        for (auto& [key, rect] : elements)
-            if (!(complete = placeElement(key, rect))) break;
-        if (complete && !dirty_ && layoutValid_ && bounds() == visible) break;
-    }
-    updating_ = false;
+    updateVisibleInRounds(
+        {updating_, dirty_, layoutValid_, lastVisible_}, [this] { ensureLayout(); },
+        [this](const Rect& visible) {
+            auto elements = elementsIn(visible);
+            std::set<Key> wanted;
+            for (auto& [key, rect] : elements) wanted.insert(key);
+            recycleUnwanted(visible_, wanted, [this](const Key& key, const auto& shown) { recycle(key, shown); });
+            for (auto& [key, rect] : elements)
+                if (!placeElement(key, rect)) return false;
+            return true;
+        },
+        [this] { return bounds(); });
 }
 
 void TableView::reloadData() {

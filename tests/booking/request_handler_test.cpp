@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 
+#include "tests/support/BackendTest.h"
 #include "tests/support/InStoreBackend.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ValuePrinter.h"
@@ -30,37 +31,13 @@ using Op = WebRequestHandler::OperationRef;
 
 WebRequestHandler& handler() { return WebRequestHandler::getManager(); }
 
-class RequestHandlerTest : public testsupport::AppTest {
+class RequestHandlerTest : public testsupport::BackendTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        kInStoreServerRoot.set(backend.baseUrl());
+        BackendTest::SetUp();
         gInStoreStoreId = "1234";
-        dev::Device::update([](dev::DeviceFacts& f) {
-            f.carrierToken = fnd::Bytes{'5', '5', '5', '0', '0', '0', '1', '1', '1', '1', 'X', 'Y'};
-            f.bundleVersion = "4.1.7";
-            f.systemName = "iPhone OS";
-        });
-        token_ = fnd::NotificationCenter::defaultCenter().addObserver("", [this](const fnd::Notification& n) {
-            if (fnd::text::hasPrefix(n.name, "NOTIFICATION_")) seen.push_back(n);
-        });
+        setCarrierPhone();
     }
-
-    // Sends, waits until the operation has finished (its handler has run by then) and returns
-    // the notifications posted meanwhile.
-    std::vector<fnd::Notification> outcome(const std::function<Op()>& send) {
-        seen.clear();
-        Op op = send();
-        EXPECT_TRUE(op);
-        EXPECT_TRUE(runUntil([&] { return !op || op->isFinished(); }));
-        return seen;
-    }
-
-    InStoreBackend backend;
-    std::vector<fnd::Notification> seen;
-
-private:
-    fnd::ObserverTokenRef token_;
 };
 
 RegistrationDataRef booking() {

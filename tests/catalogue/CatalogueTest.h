@@ -25,6 +25,7 @@
 #include "platform/foundation/Value.h"
 
 #include "tests/support/InStoreBackend.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <memory>
@@ -88,12 +89,10 @@ inline const std::vector<std::pair<std::string, std::string>>& twoColours() {
     return colours;
 }
 
-class CatalogueTest : public testsupport::AppTest {
+class CatalogueTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        dev::Screen::mainScreen().setSize(320, 568);
-        kInStoreServerRoot.set(backend.baseUrl());
+        ScreenTest::SetUp();
         // A store whose cart takes up to ten units.
         fnd::UserDefaults::standard().setObject(
             "inStoreConfigResponse",
@@ -108,19 +107,7 @@ protected:
                                        },
                                        nullptr,
                                        {}});
-        root = std::make_shared<ui::ViewController>();
-        window = std::make_shared<ui::Window>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
-
-    void TearDown() override {
-        for (auto& alert : ui::AlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        root->dismissViewControllerAnimated(false);
-        runUntil([] { return true; });
-        window->setHidden(true);
-        gCartItems = fnd::Value();
-        AppTest::TearDown();
+        showRoot();
     }
 
     // Presents a product page for the reply from `presenter` (the root when none), as a lookup does.
@@ -161,9 +148,6 @@ protected:
         return runUntil([&] { return backend.requests("getOptProductDetailsPageInfo").size() >= n; });
     }
 
-    testsupport::InStoreBackend backend;
-    ui::ViewControllerRef root;
-    ui::WindowRef window;
     ui::TestDriver driver;
 };
 

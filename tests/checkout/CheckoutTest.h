@@ -30,6 +30,7 @@
 
 #include "tests/support/ImageHost.h"
 #include "tests/support/InStoreBackend.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -78,31 +79,17 @@ inline std::string refusedReply(const std::string& message = "Card declined", co
         {{"cmd", "processPayment"}, {"statuscode", "500"}, {"statusmessage", message}, {"txnid", txnid}}));
 }
 
-class CheckoutTest : public testsupport::AppTest {
+class CheckoutTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        dev::Screen::mainScreen().setSize(320, 568);
-        kInStoreServerRoot.set(backend.baseUrl());
+        ScreenTest::SetUp();
         storeConfig(10, 5);
         gInStoreCustomerInfo = fnd::Value::dictionary({{"firstname", "Ana"}, {"emailid", "ana@example.com"}});
         gInStoreStore = fnd::Value::dictionary({{"storename", "Main Street"}, {"state", "WA"}});
         for (const char* name : {"Header-Icon-Arrow-Back-White-16-Normal", "Header-Icon-Close-Grey-24-Normal",
                                  "Loader_000.png", "Overlay-Gradient-Explore-Video-Light-520"})
             ui::Image::registerNamed(name, ui::Size{16, 16});
-        root = std::make_shared<ui::ViewController>();
-        window = std::make_shared<ui::Window>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
-
-    void TearDown() override {
-        for (auto& alert : ui::AlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        root->dismissViewControllerAnimated(false);
-        runUntil([] { return true; });
-        window->setHidden(true);
-        gCartItems = fnd::Value();
-        AppTest::TearDown();
+        showRoot();
     }
 
     static void storeConfig(long cartSize, long choicesPerItem) {
@@ -177,10 +164,7 @@ protected:
         return v && !v->isHidden();
     }
 
-    testsupport::InStoreBackend backend;
     testsupport::ImageHost images;
-    ui::ViewControllerRef root;
-    ui::WindowRef window;
     ui::NavigationControllerRef cartNav;
     ui::TestDriver driver;
 };

@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 
+#include "tests/support/BackendTest.h"
 #include "tests/support/InStoreBackend.h"
 #include "tests/support/SearchService.h"
 #include "tests/support/TestEnvironment.h"
@@ -92,16 +93,8 @@ std::vector<Hostile> hostileReplies() {
     };
 }
 
-class HostileServerTest : public testsupport::AppTest {
+class HostileServerTest : public testsupport::BackendTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        kInStoreServerRoot.set(backend.baseUrl());
-        token_ = fnd::NotificationCenter::defaultCenter().addObserver("", [this](const fnd::Notification& n) {
-            if (fnd::text::hasPrefix(n.name, "NOTIFICATION_")) seen.push_back(n);
-        });
-    }
-
     // The backend notifications of one command, once its operation has finished.
     std::vector<fnd::Notification> outcome(const Command& command) {
         seen.clear();
@@ -121,12 +114,6 @@ protected:
         EXPECT_EQ(posted[0].name, name);
         EXPECT_TRUE(posted[0].object.isAbsent());
     }
-
-    InStoreBackend backend;
-    std::vector<fnd::Notification> seen;
-
-private:
-    fnd::ObserverTokenRef token_;
 };
 
 TEST_F(HostileServerTest, EveryCommandFailsOnAnswersThatAreNoReply) {

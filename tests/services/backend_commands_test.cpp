@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include "tests/support/BackendTest.h"
 #include "tests/support/InStoreBackend.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ValuePrinter.h"
@@ -30,17 +31,12 @@ using Op = WebServiceManager::OperationRef;
 
 WebServiceManager& manager() { return WebServiceManager::sharedWebServiceManager(); }
 
-class BackendCommandsTest : public testsupport::AppTest {
+class BackendCommandsTest : public testsupport::BackendTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        kInStoreServerRoot.set(backend.baseUrl());
-        dev::Device::update([](dev::DeviceFacts& f) {
-            f.carrierToken = fnd::Bytes{'5', '5', '5', '0', '0', '0', '1', '1', '1', '1', 'X', 'Y'};
-            f.bundleVersion = "4.1.7";
-            f.systemName = "iPhone OS";
-            f.systemVersion = "8.1";
-        });
+        BackendTest::SetUp();
+        setCarrierPhone();
+        dev::Device::update([](dev::DeviceFacts& f) { f.systemVersion = "8.1"; });
     }
 
     // Sends one command and returns the request the backend got for it.
@@ -53,8 +49,6 @@ protected:
         runUntil([&] { return !op || op->isFinished(); });
         return all.empty() ? RecordedRequest{} : all.back();
     }
-
-    InStoreBackend backend;
 };
 
 fnd::Value commandOf(const RecordedRequest& request) { return fnd::json::parse(request.body)["request"]; }

@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 
+#include "tests/support/BackendTest.h"
 #include "tests/support/InStoreBackend.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ValuePrinter.h"
@@ -28,32 +29,7 @@ using Op = WebServiceManager::OperationRef;
 
 WebServiceManager& manager() { return WebServiceManager::sharedWebServiceManager(); }
 
-class BackendRepliesTest : public testsupport::AppTest {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        kInStoreServerRoot.set(backend.baseUrl());
-        token_ = fnd::NotificationCenter::defaultCenter().addObserver("", [this](const fnd::Notification& n) {
-            if (fnd::text::hasPrefix(n.name, "NOTIFICATION_")) seen.push_back(n);
-        });
-    }
-
-    // Sends, waits until the operation has finished (its handler has run by then) and returns
-    // the backend notifications posted meanwhile.
-    std::vector<fnd::Notification> outcome(const std::function<Op()>& send) {
-        seen.clear();
-        Op op = send();
-        EXPECT_TRUE(op);
-        EXPECT_TRUE(runUntil([&] { return !op || op->isFinished(); }));
-        return seen;
-    }
-
-    InStoreBackend backend;
-    std::vector<fnd::Notification> seen;
-
-private:
-    fnd::ObserverTokenRef token_;
-};
+class BackendRepliesTest : public testsupport::BackendTest {};
 
 std::function<Op()> sender(const std::string& cmd) {
     if (cmd == "onEntry") return [] { return manager().onEntry("1", "2"); };
