@@ -40,7 +40,10 @@ protected:
         CatalogueTest::SetUp();
         dev::Camera::setPresent(true);
         dev::Camera::setOpenError(nullptr);
-        backend.reply(kLookup, replyText(productResponse({{bannerCard(sku("BLK", "Orvane One"), {})}})));
+        backend.reply(kLookup, productReply());
+    }
+    static std::string productReply() {
+        return replyText(productResponse({{bannerCard(sku("BLK", "Orvane One"), {})}}));
     }
 
     // Opens the scanner from the root, as the top bar's scan button does.
@@ -89,10 +92,15 @@ TEST_F(ScannerTest, AnEan13ImageIsLookedUpAsItsUpcAndOpensTheProductPage) {
         EXPECT_EQ(scanner->_prevLayer->videoGravity(), ui::LayerVideoGravity::ResizeAspectFill);
         EXPECT_EQ(scanner->_prevLayer->frame(), scanner->overlayImage.lock()->frame());
 
+        // The answer waits until the read's state has been looked at: a quick one could otherwise
+        // end the read before the frame's turn is over.
+        backend.enqueue(kLookup, testsupport::Reply::neverAnswers());
         show(c.image);
         ASSERT_EQ(scanner->detectionString, std::optional<std::string>(c.upc));
         EXPECT_FALSE(gScannedProductCode);   // cleared once the request is out
         EXPECT_TRUE(driver.find<CustomActivityIndicatorView>());
+        ASSERT_TRUE(backend.waitForHeld(1));
+        ASSERT_TRUE(backend.answerHeld(0, testsupport::Reply::json(productReply())));
 
         ASSERT_TRUE(runUntil([&] { return pageOverScanner() != nullptr; }));
         ASSERT_EQ(backend.requests(kLookup).size(), ++sent);
