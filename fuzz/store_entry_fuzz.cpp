@@ -30,6 +30,8 @@ constexpr std::array<const char*, 3> kReplyParts{"store", "config", "customerinf
 fnd::UserDefaults& defaults() { return fnd::UserDefaults::standard(); }
 
 ui::WindowRef gWindow;
+// The defaults file of a phone on which an earlier visit stored its parts, encoded once.
+std::string gEarlierDefaults;
 
 // What user defaults can hold of a reply's part: JSON nulls are left out.
 bool sameWithoutNulls(const fnd::Value& stored, const fnd::Value& sent) {
@@ -65,6 +67,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gWindow = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
     const std::string path = defaults().filePath();
     fuzz::require(fnd::files::createDirectories(path.substr(0, path.rfind('/'))), "the defaults folder can be made");
+    fnd::Value earlier = fnd::Value::dictionary();
+    for (const char* key : kStoredParts) earlier.set(key, fnd::Value::dictionary({{"earlierVisit", 1}}));
+    fuzz::require(fnd::plist::encode(earlier, gEarlierDefaults), "the earlier visit's defaults can be encoded");
     return 0;
 }
 
@@ -77,11 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dev::Application& application = dev::Application::sharedApplication();
     application.reset();
     if (flags & 1) application.setApplicationState(dev::ApplicationState::Background);
-    fnd::Value earlier = fnd::Value::dictionary();
-    for (const char* key : kStoredParts) earlier.set(key, fnd::Value::dictionary({{"earlierVisit", 1}}));
-    std::string file;
-    fuzz::require(fnd::plist::encode(earlier, file) && fnd::files::writeAtomically(defaults().filePath(), file),
-                  "the defaults file can be written");
+    fuzz::require(fnd::files::writeAtomically(defaults().filePath(), gEarlierDefaults), "the defaults file can be written");
     fnd::UserDefaults::resetForTests();
     gInStoreStoreId = gInStoreMdn = "";
     gInStoreZones = gInStoreStore = gInStoreCustomerInfo = fnd::Value();

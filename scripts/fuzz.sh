@@ -23,7 +23,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
   -DMYORVANE_FUZZ=ON -DMYORVANE_TESTS=OFF -DMYORVANE_SANITIZE=OFF >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
+# Allocation and release stacks are kept five frames deep: recording the default thirty took a
+# sixth of the screen targets' time. A crash input kept in artifacts/ shows the full stacks when
+# run again by hand.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0:malloc_context_size=5
 # What the font library keeps for the whole process is left to it (see the file).
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
