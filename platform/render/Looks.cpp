@@ -13,7 +13,6 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/WebPagePicture.h"
 #include "platform/ui/WebView.h"
 
 #include "platform/ui/HTMLText.h"
@@ -279,9 +278,9 @@ void paintTabBar(cairo_t* cr, const ui::TabBar& bar) {
     else fillRect(cr, {b.x(), b.y(), b.width(), 0.5}, kHairline);
 }
 
-void paintWebView(cairo_t* cr, const ui::WebView& web, double scale) {
+void paintWebView(cairo_t* cr, const ui::WebView& web) {
     const ui::Rect b = web.bounds().standardized();
-    if (auto picture = ui::webPagePicture(web, scale)) {
+    if (auto picture = web.shownPage()) {
         drawImage(cr, *picture, b);
         return;
     }
@@ -323,7 +322,7 @@ void Painter::paintViewLook(const ui::View& view) {
     if (auto segments = dynamic_cast<const ui::SegmentedControl*>(&view)) return paintSegments(cr_, *segments);
     if (auto nav = dynamic_cast<const ui::NavigationBar*>(&view)) return paintNavigationBar(cr_, *nav);
     if (auto tabs = dynamic_cast<const ui::TabBar*>(&view)) return paintTabBar(cr_, *tabs);
-    if (auto web = dynamic_cast<const ui::WebView*>(&view)) return paintWebView(cr_, *web, scale_);
+    if (auto web = dynamic_cast<const ui::WebView*>(&view)) return paintWebView(cr_, *web);
     if (auto picker = dynamic_cast<const ui::PickerView*>(&view)) return paintPicker(cr_, *picker);
     if (auto alert = dynamic_cast<const ui::AlertView*>(&view)) return paintAlertView(cr_, *alert);
 }

@@ -145,6 +145,16 @@ fnd::Bytes WebView::pagePicture() {
     return page().picture();
 }
 
+ImageRef WebView::shownPage() const {
+    if (engine_ != WebViewEngine::Browser || !browserPage_ || browserPage_->url().empty()) return nullptr;
+    // The browser pictures the page at the scale its metrics gave it. While the main frame is on
+    // its way to the next document, the last picture stays, as the old page stays on screen.
+    fnd::Bytes png = browserPage_->picture();
+    if (!png.empty()) lastPicture_ = Image::imageWithData(png, dev::Screen::mainScreen().scale());
+    else if (!browserPage_->isLoading()) lastPicture_ = nullptr;
+    return lastPicture_;
+}
+
 // Collects one load's answer; the connection calls it on the main queue and not at all once
 // cancelled.
 class WebView::Fetch : public net::URLConnectionDelegate {

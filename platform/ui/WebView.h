@@ -22,6 +22,7 @@
 // at that moment. Main thread only.
 #pragma once
 
+#include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
@@ -130,6 +131,10 @@ public:
     std::string pageText() const;
     // A PNG picture of the page at the view's size and the screen's scale (browser only).
     fnd::Bytes pagePicture();
+    // The page as the browser shows it, to draw the view with: none with the recording engine or
+    // before the first document commits; while the main frame is on its way to the next document,
+    // the last picture it gave.
+    ImageRef shownPage() const;
     const std::string& pageMIMEType() const { return page_.mimeType; }
     // The HTTP answer that brought the page, or null for a string or data.
     const net::HTTPURLResponseRef& pageResponse() const { return page_.response; }
@@ -196,6 +201,7 @@ private:
     WebViewEngine engine_;
     std::shared_ptr<Engine> client_;
     std::shared_ptr<web::Page> browserPage_;
+    mutable ImageRef lastPicture_;   // what shownPage() gave last
 };
 using WebViewRef = std::shared_ptr<WebView>;
 

@@ -727,6 +727,8 @@ std::string Page::visibleText() {
 }
 
 fnd::Bytes Page::picture() {
+    // As with scripts: the browser would hold the call until the next document commits.
+    if (main_ && !main_->committed) return {};
     if (!attach()) return {};
     auto a = browser().callSync("Page.captureScreenshot", fnd::Value::dictionary({{"format", "png"}}), sessionId_,
                                 kScriptWaitSeconds);

@@ -84,7 +84,8 @@ public:
     std::string evaluate(const std::string& script);
     // document.body.innerText, "" while there is none.
     std::string visibleText();
-    // A PNG picture of the page at its size and scale; empty when the browser gives none.
+    // A PNG picture of the page at its size and scale; empty when the browser gives none and
+    // while the main frame navigates.
     fnd::Bytes picture();
 
     // The page's layout size in points and the screen's scale. `fitsWidth` lays a page without

@@ -217,14 +217,28 @@ TEST_F(ShotsTest, ThePlainRunDrawsTheScreenWhenItChanges) {
     const std::string nowhere = "http://127.0.0.1:9";
     const pid_t pid = startTool({"--account-root", nowhere, "--instore-root", nowhere, "--gateway-root", nowhere,
                                  "--home", (fs::path(folder) / "home").string(), "--shots", shots.string()});
-    // The process runs until it is stopped; it is given up to half a minute to draw the screen.
-    for (int i = 0; i < 300 && !fs::exists(shots / "screen-0001.png"); ++i) usleep(100 * 1000);
+    // The process runs until it is stopped; it is given up to half a minute to show the alert and
+    // draw it. On a busy machine the splash alone may have been drawn first: each outline printed
+    // is drawn into the next picture, so the alert's is the one numbered by its outline.
+    std::string alertPicture;
+    for (int i = 0; i < 300; ++i) {
+        const std::string out = read(fs::path(folder) / "stdout.txt");
+        const std::size_t alert = out.find("Button \"Reload App\"");
+        if (alert != std::string::npos) {
+            std::size_t outlines = 0;
+            for (std::size_t at = out.find("---- screen ----"); at < alert; at = out.find("---- screen ----", at + 1))
+                ++outlines;
+            alertPicture = "screen-" + std::string(outlines < 10 ? "000" : "00") + std::to_string(outlines) + ".png";
+            if (fs::exists(shots / alertPicture)) break;
+        }
+        usleep(100 * 1000);
+    }
     kill(pid, SIGTERM);
     std::string errors;
     EXPECT_EQ(finish(pid, errors), 0) << errors;
-    EXPECT_NE(read(fs::path(folder) / "stdout.txt").find("Button \"Reload App\""), std::string::npos);
-    ui::ImageRef screen = picture(shots / "screen-0001.png");
-    expectDrawn(screen, "screen-0001.png");
+    ASSERT_FALSE(alertPicture.empty()) << "no load failure's alert in\n" << read(fs::path(folder) / "stdout.txt");
+    ui::ImageRef screen = picture(shots / alertPicture);
+    expectDrawn(screen, alertPicture);
     ASSERT_TRUE(screen);
     // The alert's light box in the middle of the screen (it may still be fading in), over the red
     // splash above it.

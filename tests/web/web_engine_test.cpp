@@ -1,8 +1,10 @@
 // The web view on the browser engine: pages run their scripts, every navigation reaches the
 // delegate with its type before the network, requests go out through the HTTP layer.
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/render/Painter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/WebView.h"
 #include "platform/web/Browser.h"
@@ -370,6 +372,30 @@ TEST_F(WebEngineTest, LoadsGoOutAsBuiltAndStringsKeepTheirBaseURL) {
     auto be32 = [&](std::size_t at) { return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3]; };
     EXPECT_EQ(be32(16), 640) << "the view's width at the screen's scale";
     EXPECT_EQ(be32(20), 960);
+}
+
+TEST_F(WebEngineTest, TheViewIsDrawnAsTheBrowserShowsItsPageAndKeepsItWhileTheNextOneLoads) {
+    using testsupport::colorNear;
+    using testsupport::pixelAt;
+    using testsupport::rgb;
+    EXPECT_TRUE(colorNear(pixelAt(*render::drawView(*web), 200, 300), rgb(0xFFFFFF), 1)) << "no page yet: the view's white";
+
+    server.reply("GET", "/colours", Reply::html(R"(<body style="margin:0;background:#E4002B">
+<div style="width:100px;height:60px;background:#00A3E0"></div><p style="color:#E4002B">A</p></body>)"));
+    server.reply("GET", "/slow", Reply::neverAnswers());
+    open(server.url("colours"));
+    auto shown = render::drawView(*web);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(colorNear(pixelAt(*shown, 50, 30), rgb(0x00A3E0)));
+    EXPECT_TRUE(colorNear(pixelAt(*shown, 200, 300), rgb(0xE4002B)));
+    EXPECT_TRUE(colorNear(pixelAt(*shown, 319, 479), rgb(0xE4002B))) << "the picture fills the view";
+
+    web->loadRequest(net::URLRequest(server.url("slow")));
+    ASSERT_TRUE(runUntil([&] { return !server.requests("GET", "/slow").empty(); }));
+    auto loading = render::drawView(*web);
+    EXPECT_TRUE(colorNear(pixelAt(*loading, 50, 30), rgb(0x00A3E0))) << "the old page stays until the next commits";
+    EXPECT_TRUE(colorNear(pixelAt(*loading, 200, 300), rgb(0xE4002B)));
+    web->stopLoading();
 }
 
 TEST_F(WebEngineTest, LoadsEndInTheirFailures) {
