@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace bundleart {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Sub-rows per pixel row; across a row the coverage is exact.
-constexpr int kSubRows = 8;
-
 // Corners enough that a curve of the radius looks round at twice the point size.
 int segmentsFor(double radius) { return std::clamp(static_cast<int>(std::ceil(radius * 6)), 16, 256); }
 
@@ -39,22 +35,17 @@ std::vector<Pt> arcPoints(double cx, double cy, double rx, double ry, double fro
     return out;
 }
 
-Rgba mix(Rgba a, Rgba b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-Rgba colourAt(const Gradient& g, double x, double y) {
-    if (g.stops.empty()) return {};
-    const double dx = g.to.x - g.from.x, dy = g.to.y - g.from.y, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((x - g.from.x) * dx + (y - g.from.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    if (t <= g.stops.front().first) return g.stops.front().second;
-    for (std::size_t i = 1; i < g.stops.size(); ++i)
-        if (t <= g.stops[i].first) {
-            const double span = g.stops[i].first - g.stops[i - 1].first;
-            return mix(g.stops[i - 1].second, g.stops[i].second, span > 0 ? (t - g.stops[i - 1].first) / span : 1);
-        }
-    return g.stops.back().second;
+// The shapes as cairo's path, filled by the non-zero rule: where shapes running the same way
+// overlap they stay filled, a shape running the other way inside one cuts a hole.
+void addShapes(cairo_t* cr, const Path& path) {
+    cairo_new_path(cr);
+    for (const auto& shape : path.shapes()) {
+        if (shape.empty()) continue;
+        cairo_move_to(cr, shape.front().x, shape.front().y);
+        for (std::size_t i = 1; i < shape.size(); ++i) cairo_line_to(cr, shape[i].x, shape[i].y);
+        cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
 }  // namespace
@@ -142,116 +133,39 @@ Path& Path::roundedRectOutline(double x, double y, double w, double h, double ra
     return *this;
 }
 
-Canvas::Canvas(double width, double height, double scale)
-    : width_(std::max(1, static_cast<int>(std::lround(width * scale)))),
-      height_(std::max(1, static_cast<int>(std::lround(height * scale)))),
-      scale_(scale),
-      premultiplied_(static_cast<std::size_t>(width_) * height_ * 4, 0.0f) {}
+Canvas::Canvas(double width, double height, double scale) : canvas_(ui::Size{width, height}, scale) {}
 
-void Canvas::fill(const Path& path, Rgba colour) { fillWith(path, nullptr, colour); }
+void Canvas::fill(const Path& path, Rgba colour) {
+    cairo_t* cr = canvas_.context();
+    if (!cr) return;
+    addShapes(cr, path);
+    cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
+    cairo_fill(cr);
+}
 
-void Canvas::fillGradient(const Path& path, const Gradient& gradient) { fillWith(path, &gradient, {}); }
+void Canvas::fillGradient(const Path& path, const Gradient& gradient) {
+    if (!setSource(gradient)) return;
+    addShapes(canvas_.context(), path);
+    cairo_fill(canvas_.context());
+}
 
 void Canvas::fillAll(const Gradient& gradient) {
-    Path all;
-    all.rect(0, 0, width_ / scale_, height_ / scale_);
-    fillGradient(all, gradient);
+    if (setSource(gradient)) cairo_paint(canvas_.context());
 }
 
-void Canvas::fillWith(const Path& path, const Gradient* gradient, Rgba colour) {
-    struct Edge {
-        double x0, y0, x1, y1;
-        int dir;
-    };
-    std::vector<Edge> edges;
-    double top = height_, bottom = 0, left = width_, right = 0;
-    for (const auto& shape : path.shapes())
-        for (std::size_t i = 0, j = shape.size() - 1; i < shape.size(); j = i++) {
-            const Pt a{shape[j].x * scale_, shape[j].y * scale_}, b{shape[i].x * scale_, shape[i].y * scale_};
-            top = std::min({top, a.y, b.y});
-            bottom = std::max({bottom, a.y, b.y});
-            left = std::min({left, a.x, b.x});
-            right = std::max({right, a.x, b.x});
-            if (a.y == b.y) continue;
-            if (a.y < b.y) edges.push_back({a.x, a.y, b.x, b.y, 1});
-            else edges.push_back({b.x, b.y, a.x, a.y, -1});
-        }
-    const int y0 = std::max(0, static_cast<int>(std::floor(top))), y1 = std::min(height_, static_cast<int>(std::ceil(bottom)));
-    const int x0 = std::max(0, static_cast<int>(std::floor(left))), x1 = std::min(width_, static_cast<int>(std::ceil(right)));
-    if (y0 >= y1 || x0 >= x1) return;
-    // A gradient that runs straight down has one colour a row.
-    const bool perRow = !gradient || gradient->from.x == gradient->to.x;
-    // Coverage of each pixel of the row, kept as differences: a span adds its partial ends to its
-    // end pixels and one step to the pixels it covers whole.
-    std::vector<double> delta(static_cast<std::size_t>(x1 - x0) + 2), coverage(static_cast<std::size_t>(x1 - x0));
-    std::vector<std::pair<double, int>> crossings;
-    const double step = 1.0 / kSubRows;
-    for (int y = y0; y < y1; ++y) {
-        std::fill(delta.begin(), delta.end(), 0.0);
-        std::fill(coverage.begin(), coverage.end(), 0.0);
-        for (int sub = 0; sub < kSubRows; ++sub) {
-            const double sy = y + (sub + 0.5) * step;
-            crossings.clear();
-            for (const Edge& e : edges)
-                if (sy >= e.y0 && sy < e.y1) crossings.push_back({e.x0 + (sy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
-            std::sort(crossings.begin(), crossings.end());
-            int winding = 0;
-            for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
-                winding += crossings[i].second;
-                if (winding == 0) continue;
-                const double a = std::clamp<double>(crossings[i].first, x0, x1) - x0;
-                const double b = std::clamp<double>(crossings[i + 1].first, x0, x1) - x0;
-                if (b <= a) continue;
-                const int pa = static_cast<int>(a), pb = static_cast<int>(b);
-                if (pa == pb) {
-                    coverage[pa] += (b - a) * step;
-                    continue;
-                }
-                coverage[pa] += (pa + 1 - a) * step;
-                if (pb < x1 - x0) coverage[pb] += (b - pb) * step;
-                delta[pa + 1] += step;
-                delta[pb] -= step;
-            }
-        }
-        // Raw pointers in the loops over every pixel: unoptimised test builds pay for each call.
-        double running = 0;
-        Rgba c = colour;
-        if (gradient && perRow) c = colourAt(*gradient, x0 / scale_, (y + 0.5) / scale_);
-        float* p = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x0) * 4];
-        const double* d = delta.data();
-        const double* partial = coverage.data();
-        for (int x = x0; x < x1; ++x, p += 4, ++d, ++partial) {
-            running += *d;
-            double covered = *partial + running;
-            if (covered <= 1e-9) continue;
-            if (covered > 1) covered = 1;
-            if (!perRow) c = colourAt(*gradient, (x + 0.5) / scale_, (y + 0.5) / scale_);
-            const float sa = static_cast<float>(c.a * covered), keep = 1 - sa;
-            p[0] = static_cast<float>(c.r) * sa + p[0] * keep;
-            p[1] = static_cast<float>(c.g) * sa + p[1] * keep;
-            p[2] = static_cast<float>(c.b) * sa + p[2] * keep;
-            p[3] = sa + p[3] * keep;
-        }
-    }
+bool Canvas::setSource(const Gradient& gradient) {
+    cairo_t* cr = canvas_.context();
+    if (!cr || gradient.stops.empty()) return false;
+    // Past its ends the gradient keeps the colours of its end stops.
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(gradient.from.x, gradient.from.y, gradient.to.x, gradient.to.y);
+    for (const auto& [at, c] : gradient.stops) cairo_pattern_add_color_stop_rgba(pattern, at, c.r, c.g, c.b, c.a);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    return true;
 }
 
-ui::ImageRef Canvas::image() const {
-    std::vector<std::uint8_t> rgba(premultiplied_.size());
-    const float* from = premultiplied_.data();
-    std::uint8_t* to = rgba.data();
-    for (std::size_t i = 0; i < premultiplied_.size(); i += 4, from += 4, to += 4) {
-        const float a = from[3];
-        if (a <= 0) continue;
-        const float unmultiply = 255 / a;
-        for (int k = 0; k < 3; ++k) {
-            const float v = from[k] * unmultiply + 0.5f;
-            to[k] = static_cast<std::uint8_t>(v >= 255 ? 255 : v <= 0 ? 0 : v);
-        }
-        const float alpha = a * 255 + 0.5f;
-        to[3] = static_cast<std::uint8_t>(alpha >= 255 ? 255 : alpha);
-    }
-    return std::make_shared<ui::Image>(width_, height_, scale_, std::move(rgba));
-}
+ui::ImageRef Canvas::image() { return canvas_.image(); }
 
 ui::ImageRef tickOnDisc(double side, Rgba disc) {
     Canvas canvas(side, side);

@@ -4,6 +4,7 @@
 // on the main thread.
 #pragma once
 
+#include "platform/render/Canvas.h"
 #include "platform/ui/Image.h"
 
 #include <functional>
@@ -69,14 +70,14 @@ public:
     void fill(const Path& path, Rgba colour);
     void fillGradient(const Path& path, const Gradient& gradient);
     void fillAll(const Gradient& gradient);
-    ui::ImageRef image() const;
+    // The picture drawn; the canvas is spent.
+    ui::ImageRef image();
 
 private:
-    void fillWith(const Path& path, const Gradient* gradient, Rgba colour);
+    // The gradient as the fill's source; false when there is nothing to fill with.
+    bool setSource(const Gradient& gradient);
 
-    int width_, height_;
-    double scale_;
-    std::vector<float> premultiplied_;  // RGBA, premultiplied by alpha
+    render::Canvas canvas_;
 };
 
 // A white tick on a disc of the colour filling a square of the side.
