@@ -23,12 +23,6 @@ namespace {
 
 constexpr const char* kRegisterAliasPath = "hybridClient/jtk/registerAlias";
 
-// A query text as a form reader takes it ("+" a space, %XX escapes removed), so that it reaches
-// the server as sent once it is form-encoded again; kept as it came when it does not decode.
-std::string formDecoded(const std::string& text) {
-    return fnd::url::removingPercentEncoding(fnd::text::replaceAll(text, "+", " ")).value_or(text);
-}
-
 bool isAbsolute(const std::optional<fnd::Url>& url) { return url && !url->scheme().empty(); }
 
 }  // namespace
@@ -66,7 +60,9 @@ void MyOrvaneHybridClientAppDelegate::handleSignOnCallback(const fnd::Url& url) 
     fnd::Value query = Support::dictionaryFromQueryString(url.query().value_or(""));
     fnd::Value alias = query["alias"];
     std::optional<fnd::Url> callback = signOnCallbackURL(query);
-    if (alias.isString() && callback) registerAlias(formDecoded(alias.str()), callback->absoluteString());
+    // Query texts are decoded as a form reader takes them, so that they reach the server as sent
+    // once they are form-encoded again.
+    if (alias.isString() && callback) registerAlias(fnd::url::formDecodeComponent(alias.str()), callback->absoluteString());
     startInitialLoadIfPending();
 }
 
@@ -146,12 +142,13 @@ void MyOrvaneHybridClientAppDelegate::handleDeepLink(const fnd::Url& url) {
         // of the keychain item included.
         fnd::Value hints = Support::getStoreInfoFromKeychain();
         fnd::Value extra = fnd::Value::dictionary();
+        // Decoded as a form reader takes them, so that they reach the server as sent.
         for (const auto& [rawKey, rawValue] : query.entries()) {
-            const std::string key = formDecoded(rawKey);
+            const std::string key = fnd::url::formDecodeComponent(rawKey);
             if (rawKey == "pageType" || key == "pageType" || MainWebviewViewController::isGatheredLaunchParameter(key))
                 continue;
             if (hints.isDictionary() && hints.contains(key)) continue;
-            extra.set(key, formDecoded(rawValue.str()));
+            extra.set(key, fnd::url::formDecodeComponent(rawValue.str()));
         }
         client->addModifiedSendParametersForLaunch(extra);
     }

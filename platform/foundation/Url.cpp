@@ -423,13 +423,14 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
     return out;
 }
 
+std::string formDecodeComponent(std::string_view raw) {
+    std::string spaced(raw);
+    std::replace(spaced.begin(), spaced.end(), '+', ' ');
+    auto decoded = removingPercentEncoding(spaced);
+    return decoded ? *decoded : std::string(raw);
+}
+
 std::vector<std::pair<std::string, std::string>> formDecode(std::string_view query) {
-    auto decode = [](std::string_view raw) {
-        std::string spaced(raw);
-        std::replace(spaced.begin(), spaced.end(), '+', ' ');
-        auto decoded = removingPercentEncoding(spaced);
-        return decoded ? *decoded : std::string(raw);
-    };
     std::vector<std::pair<std::string, std::string>> out;
     std::size_t i = 0;
     while (i <= query.size()) {
@@ -440,7 +441,7 @@ std::vector<std::pair<std::string, std::string>> formDecode(std::string_view que
             auto eq = piece.find('=');
             std::string_view key = piece.substr(0, eq);
             std::string_view value = eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1);
-            out.emplace_back(decode(key), decode(value));
+            out.emplace_back(formDecodeComponent(key), formDecodeComponent(value));
         }
         i = amp + 1;
     }

@@ -120,6 +120,9 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
 // has an empty value; a key or value that does not decode is kept as it came; empty pieces are
 // skipped.
 std::vector<std::pair<std::string, std::string>> formDecode(std::string_view query);
+// One key or value as formDecode reads it: "+" a space, %XX removed; as it came when it does not
+// decode.
+std::string formDecodeComponent(std::string_view raw);
 
 }  // namespace url
 }  // namespace fnd

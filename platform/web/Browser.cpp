@@ -418,13 +418,18 @@ void Browser::call(const std::string& method, fnd::Value params, const std::stri
         id = nextId();
         pending_[id] = std::move(callback);
     }
+    // On failure the reader sees the closed pipe and fails what is under way, this call included.
+    sendCall(id, method, params, sessionId);
+}
+
+bool Browser::sendCall(std::int64_t id, const std::string& method, const fnd::Value& params,
+                       const std::string& sessionId) {
     fnd::Value message = fnd::Value::dictionary({{"id", id}, {"method", method}, {"params", params ? params : fnd::Value::dictionary()}});
     if (!sessionId.empty()) message.set("sessionId", sessionId);
-    if (!send(message)) {
-        // The reader sees the closed pipe and fails what is under way, this call included.
-        std::lock_guard lock(mutex_);
-        if (pid_ > 0) kill(-pid_, SIGKILL);
-    }
+    if (send(message)) return true;
+    std::lock_guard lock(mutex_);
+    if (pid_ > 0) kill(-pid_, SIGKILL);
+    return false;
 }
 
 Browser::Answer Browser::callSync(const std::string& method, fnd::Value params, const std::string& sessionId,
@@ -444,12 +449,9 @@ Browser::Answer Browser::callSync(const std::string& method, fnd::Value params, 
         for (const Delivery& d : inbox_)
             if (!d.heldSession.empty() && d.heldSession == sessionId) waiter->deliverTo = d.seq;
     }
-    fnd::Value message = fnd::Value::dictionary({{"id", id}, {"method", method}, {"params", params ? params : fnd::Value::dictionary()}});
-    if (!sessionId.empty()) message.set("sessionId", sessionId);
-    if (!send(message)) {
+    if (!sendCall(id, method, params, sessionId)) {
         std::lock_guard lock(mutex_);
         waiters_.erase(id);
-        if (pid_ > 0) kill(-pid_, SIGKILL);
         return failure("the browser is not running");
     }
     std::unique_lock lock(mutex_);

@@ -92,6 +92,8 @@ private:
     // Main thread: runs queued work in order up to message `seq` (0: the oldest one only).
     void deliverUpTo(std::uint64_t seq);
     bool send(const fnd::Value& message);
+    // Sends the call; when it cannot be written the browser is ended, and false.
+    bool sendCall(std::int64_t id, const std::string& method, const fnd::Value& params, const std::string& sessionId);
     std::int64_t nextId();
     void joinReader();
 

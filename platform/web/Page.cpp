@@ -96,6 +96,15 @@ bool sameKey(const MirroredCookie& a, const MirroredCookie& b) {
     return a.name == b.name && a.domain == b.domain && a.path == b.path;
 }
 
+// The mirrored cookies of which `now` has no cookie of the same name, domain and path.
+std::vector<MirroredCookie> goneFromMirror(const std::set<MirroredCookie>& now) {
+    std::vector<MirroredCookie> gone;
+    for (const MirroredCookie& m : gMirror)
+        if (std::none_of(now.begin(), now.end(), [&](const MirroredCookie& c) { return sameKey(c, m); }))
+            gone.push_back(m);
+    return gone;
+}
+
 std::string expressionFor(const std::string& script) {
     // Indirect eval runs the text as a global script, so its function declarations stay in the page.
     return "(function(){try{var v=(0,eval)(" + fnd::json::write(fnd::Value(script)) +
@@ -650,10 +659,7 @@ void Page::takeCookies(std::function<void()> then) {
                     cookie.expiresDate = fnd::Clock::now() + (c["expires"].doubleValue() - realNow);
                 net::CookieStorage::shared().setCookie(cookie);
             }
-            for (const MirroredCookie& m : gMirror) {
-                bool kept = false;
-                for (const MirroredCookie& s : seen) kept = kept || sameKey(s, m);
-                if (kept) continue;
+            for (const MirroredCookie& m : goneFromMirror(seen)) {
                 // Removed by a page's script.
                 net::HTTPCookie gone;
                 gone.name = m.name;
@@ -681,10 +687,7 @@ void Page::giveCookies() {
         else param.set("url", std::string(c.secure ? "https://" : "http://") + c.domain + c.path);
         toSet.append(param);
     }
-    for (const MirroredCookie& m : gMirror) {
-        bool kept = false;
-        for (const MirroredCookie& s : store) kept = kept || sameKey(s, m);
-        if (kept) continue;
+    for (const MirroredCookie& m : goneFromMirror(store)) {
         // A host-only cookie is named by a URL of its host; a domain one by its domain.
         fnd::Value param = fnd::Value::dictionary({{"name", m.name}, {"path", m.path}});
         if (!m.domain.empty() && m.domain[0] == '.') param.set("domain", m.domain);
