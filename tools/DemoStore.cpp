@@ -441,10 +441,12 @@ DemoStore::DemoStore() {
                                                           "Trade in your device")));
     backend.LoopbackServer::reply("GET", kFloorPlanPath, Reply::bytes(kFloorPlan, "image/svg+xml"));
     search.handle("GET", "/typeahead", [this](const RecordedRequest& request) {
-        return takeFailure("search").value_or(answerSuggestions(request));
+        if (auto failure = takeFailure("search")) return *failure;
+        return answerSuggestions(request);
     });
     search.handle("GET", "/results", [this](const RecordedRequest& request) {
-        return takeFailure("search").value_or(answerResults(request));
+        if (auto failure = takeFailure("search")) return *failure;
+        return answerResults(request);
     });
     for (const char* path : {testsupport::DataMeterGateway::kDeliveryReceipt,
                              testsupport::DataMeterGateway::kDeregistration, testsupport::DataMeterGateway::kDataUsage})
@@ -475,24 +477,20 @@ void DemoStore::answerNext(const std::string& cmd, const std::string& statusCode
                            const std::optional<std::string>& message, int tag) {
     fnd::Value response = fnd::Value::dictionary({{"cmd", cmd}, {"statuscode", statusCode}});
     if (message) response.set("statusmessage", *message);
-    std::lock_guard lock(failuresMutex_);
-    const std::string body = fnd::json::write(fnd::Value::dictionary({{"response", response}}));
-    failures_.emplace(cmd, Failure{Reply::json(body), tag});
+    queueFailure(cmd, Reply::json(replyText(response)), tag);
 }
 
-void DemoStore::failNext(const std::string& cmd, int tag) {
-    std::lock_guard lock(failuresMutex_);
-    failures_.emplace(cmd, Failure{Reply::reset(), tag});
-}
+void DemoStore::failNext(const std::string& cmd, int tag) { queueFailure(cmd, Reply::reset(), tag); }
 
 void DemoStore::answerNextSearch(int httpStatus, int tag) {
-    std::lock_guard lock(failuresMutex_);
-    failures_.emplace("search", Failure{Reply::text("the search service is not answering", httpStatus), tag});
+    queueFailure("search", Reply::text("the search service is not answering", httpStatus), tag);
 }
 
-void DemoStore::failNextGateway(int tag) {
+void DemoStore::failNextGateway(int tag) { queueFailure("gateway", Reply::reset(), tag); }
+
+void DemoStore::queueFailure(const std::string& target, Reply reply, int tag) {
     std::lock_guard lock(failuresMutex_);
-    failures_.emplace("gateway", Failure{Reply::reset(), tag});
+    failures_.emplace(target, Failure{std::move(reply), tag});
 }
 
 std::vector<int> DemoStore::pendingFailures() const {

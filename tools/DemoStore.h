@@ -88,6 +88,8 @@ private:
     testsupport::Reply answerCommand(const testsupport::RecordedRequest& request) const;
     // The failure asked for the next request of `target` ("search", "gateway" or a command), taken.
     std::optional<testsupport::Reply> takeFailure(const std::string& target) const;
+    // The next request to the target gets the reply instead of its answer.
+    void queueFailure(const std::string& target, testsupport::Reply reply, int tag);
     std::string devicesPage(const fnd::Value& command) const;
     std::string comparison(const fnd::Value& productIds) const;
     std::string checkOut(const fnd::Value& skuList) const;

@@ -17,7 +17,6 @@
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/HTMLText.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
@@ -33,7 +32,6 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
-#include <gumbo.h>
 
 #include <optional>
 
@@ -76,17 +74,11 @@ bool webClientCovered(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& ap
     return windowRoot && windowRoot->presentedViewController();
 }
 
-// A web page's text as a person reads it: the browser's visible text, or the recorded HTML read
-// as text.
-std::string readableText(const ui::WebView& page) {
-    return page.engine() == ui::WebViewEngine::Browser ? page.pageText() : ui::plainTextFromHTML(page.pageText());
-}
-
 // The account page's text as a person reads it.
 std::string accountPageText(const std::shared_ptr<MyOrvaneHybridClientAppDelegate>& app) {
     auto client = app ? app->mainWebviewViewController() : nullptr;
     if (!client || !client->webview) return {};
-    return readableText(*client->webview);
+    return client->webview->pageText();
 }
 
 // The web views a person sees: the account page unless something covers the web client, and
@@ -100,39 +92,6 @@ std::vector<ui::WebViewRef> webViewsInSight(const std::shared_ptr<MyOrvaneHybrid
         shown.push_back(webView);
     }
     return shown;
-}
-
-void textOf(const GumboNode* node, std::string& out) {
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
-        out += node->v.text.text;
-        return;
-    }
-    if (node->type != GUMBO_NODE_ELEMENT) return;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) textOf(static_cast<const GumboNode*>(children.data[i]), out);
-}
-
-// The target of the first link of the page whose text holds `text`; "" when there is none.
-std::string linkShowing(const GumboNode* node, const std::string& text) {
-    if (node->type != GUMBO_NODE_ELEMENT) return {};
-    if (node->v.element.tag == GUMBO_TAG_A) {
-        const GumboAttribute* href = gumbo_get_attribute(&node->v.element.attributes, "href");
-        std::string shown;
-        textOf(node, shown);
-        if (href && fnd::text::contains(shown, text)) return href->value;
-    }
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        if (std::string found = linkShowing(static_cast<const GumboNode*>(children.data[i]), text); !found.empty())
-            return found;
-    return {};
-}
-
-std::string linkOnPage(const std::string& html, const std::string& text) {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    std::string found = linkShowing(output->root, text);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return found;
 }
 
 // The page's own script taps what shows the text: a link, a button or another element that takes
@@ -171,23 +130,14 @@ std::string scriptCall(const char* function, const std::string& text) {
     return std::string(function) + "(" + fnd::json::write(fnd::Value(text)) + ");";
 }
 
-// A person taps what shows `text` on the page; true when it was there. Without the browser the
-// page's links are all there is to tap.
+// A person taps what shows `text` on the page; true when it was there.
 bool tapOnPage(ui::WebView& page, const std::string& text) {
-    if (page.engine() == ui::WebViewEngine::Browser)
-        return page.stringByEvaluatingJavaScriptFromString(scriptCall(kTapOnPage, text)) == "tapped";
-    const std::string link = linkOnPage(page.pageText(), text);
-    if (link.empty()) return false;
-    const std::optional<fnd::Url> base = fnd::Url::parse(page.pageURL());
-    const std::optional<fnd::Url> resolved = base ? fnd::Url::resolve(link, *base) : fnd::Url::parse(link);
-    page.simulateLinkClick(resolved ? resolved->absoluteString() : link);
-    return true;
+    return page.stringByEvaluatingJavaScriptFromString(scriptCall(kTapOnPage, text)) == "tapped";
 }
 
-// A person types into the page's field that has the focus (the browser only).
+// A person types into the page's field that has the focus.
 bool typeOnPage(ui::WebView& page, const std::string& text) {
-    return page.engine() == ui::WebViewEngine::Browser &&
-           page.stringByEvaluatingJavaScriptFromString(scriptCall(kTypeOnPage, text)) == "typed";
+    return page.stringByEvaluatingJavaScriptFromString(scriptCall(kTypeOnPage, text)) == "typed";
 }
 
 // A touch that lands on `hit` does something: an enabled control with an action (or a text field,
@@ -821,7 +771,7 @@ bool Phone::isShowing(const std::string& text) const {
     for (const std::string& shown : quotedTexts(d.outline()))
         if (fnd::text::contains(shown, text)) return true;
     for (const ui::WebViewRef& page : webViewsInSight(app_, d))
-        if (fnd::text::contains(readableText(*page), text)) return true;
+        if (fnd::text::contains(page->pageText(), text)) return true;
     return false;
 }
 
@@ -1027,7 +977,7 @@ std::string describeScreen(const std::shared_ptr<MyOrvaneHybridClientAppDelegate
     auto client = app->mainWebviewViewController();
     for (const auto& webView : driver.findAll<ui::WebView>()) {
         if (client && webView == client->webview) continue;
-        std::string page = oneLine(readableText(*webView));
+        std::string page = oneLine(webView->pageText());
         if (!page.empty()) out += "web page: " + page + "\n";
     }
     return out;
