@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr const char* kExecuteTaskFunction =
-    "function executeTask(param,jsonString) { window.location='http://jshandler/executeTask/'+param+'/'+jsonString; }";
-
 struct BridgeCall {
     std::string command, parameter, jsonText;
 };

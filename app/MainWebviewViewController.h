@@ -41,6 +41,9 @@ public:
     static constexpr const char* kPostpayStartPage = "hybridClient/index.html";
     static constexpr const char* kPrepayStartPage = "prepayhybrid/myaccprepaid";
     static constexpr const char* kBridgePrefix = "http://jshandler/";
+    // The client's own executeTask, defined in the web view when it is made and after every load.
+    static constexpr const char* kExecuteTaskFunction =
+        "function executeTask(param,jsonString) { window.location='http://jshandler/executeTask/'+param+'/'+jsonString; }";
     static constexpr std::size_t kURLCacheMemoryCapacity = 10485760;
     static constexpr std::size_t kURLCacheDiskCapacity = 33554432;
     // timeLeftTillTimeout when no paused time-out is waiting.

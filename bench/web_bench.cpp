@@ -60,10 +60,6 @@ constexpr const char* kRoundTripFloor = "web/bridge-round-trip/floor:bare-devtoo
 constexpr int kLaunches = 5;
 constexpr double kBoundSeconds = 30;
 
-// The client's own executeTask text.
-constexpr const char* kExecuteTaskFunction =
-    "function executeTask(param,jsonString) { window.location='http://jshandler/executeTask/'+param+'/'+jsonString; }";
-
 constexpr const char* kRoundTripPage =
     "<!DOCTYPE html><html><head><title>Round trip</title><script>"
     "var answers = 0;"
@@ -212,7 +208,7 @@ bool awaitBridge(bench::BareDevTools& bare, const std::string& session) {
                       "{\"requestId\":\"" + id + "\"" + (bridge ? ",\"errorReason\":\"Aborted\"}" : "}"), session);
             if (bridge) return true;
         } else if (method == "Page.loadEventFired") {
-            const fnd::Value params = fnd::Value::dictionary({{"expression", kExecuteTaskFunction}});
+            const fnd::Value params = fnd::Value::dictionary({{"expression", MainWebviewViewController::kExecuteTaskFunction}});
             bare.send("Runtime.evaluate", fnd::json::write(params), session);
         }
     }
@@ -266,7 +262,7 @@ void roundTrip(benchmark::State& state) {
         state.SkipWithError("the round-trip page did not load");
         return;
     }
-    view->stringByEvaluatingJavaScriptFromString(kExecuteTaskFunction);
+    view->stringByEvaluatingJavaScriptFromString(MainWebviewViewController::kExecuteTaskFunction);
     for (auto _ : state) {
         const int before = native->asked;
         view->stringByEvaluatingJavaScriptFromString("ping()");
@@ -297,7 +293,7 @@ void roundTripFloor(benchmark::State& state) {
         return bare.call("Runtime.evaluate", fnd::json::write(params), session)["result"]["result"]["value"]
             .stringValue();
     };
-    evaluate(kExecuteTaskFunction);
+    evaluate(MainWebviewViewController::kExecuteTaskFunction);
     for (auto _ : state) {
         if (evaluate("ping()") != "ping" || !awaitBridge(bare, session) || evaluate("pong()") != "pong") {
             state.SkipWithError("the bridge call did not come back");

@@ -1,6 +1,7 @@
 #include "bench/support/BareDevTools.h"
 
 #include "platform/foundation/Json.h"
+#include "platform/web/Browser.h"
 
 #include <cerrno>
 #include <csignal>
@@ -39,15 +40,8 @@ BareDevTools::BareDevTools() {
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
     toChild[0] = moveUp(toChild[0]);
     fromChild[1] = moveUp(fromChild[1]);
-    // The switches the web engine starts the browser with.
-    std::vector<std::string> args = {"/usr/bin/chromium", "--headless=new", "--remote-debugging-pipe",
-                                     "--no-first-run", "--no-default-browser-check",
-                                     "--disable-background-networking", "--disable-component-update",
-                                     "--disable-extensions", "--disable-sync", "--disable-default-apps",
-                                     "--disable-dev-shm-usage", "--disable-gpu", "--mute-audio",
-                                     "--hide-scrollbars", "--password-store=basic", "--user-data-dir=" + profile_};
-    if (geteuid() == 0) args.push_back("--no-sandbox");
-    args.push_back("about:blank");
+    // The browser with the switches the web engine starts it with.
+    std::vector<std::string> args = web::Browser::launchArguments(web::Browser::kDefaultExecutable, profile_);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

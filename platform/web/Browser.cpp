@@ -111,28 +111,7 @@ void Browser::start() {
     reader_ = std::thread([this, generation] { run(generation); });
 }
 
-bool Browser::spawn(std::uint64_t generation) {
-    static std::once_flag swept;
-    std::call_once(swept, removeStaleProfiles);
-
-    std::string pattern = (temporaryFolder() / (kProfilePrefix + std::to_string(getpid()) + "-XXXXXX")).string();
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    if (!mkdtemp(folder.data())) return false;
-    std::string profile = folder.data();
-
-    int toChild[2], fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0) return false;
-    if (pipe2(fromChild, O_CLOEXEC) != 0) {
-        close(toChild[0]);
-        close(toChild[1]);
-        return false;
-    }
-    std::string executable;
-    {
-        std::lock_guard lock(mutex_);
-        executable = executable_;
-    }
+std::vector<std::string> Browser::launchArguments(const std::string& executable, const std::string& profile) {
     std::vector<std::string> args = {executable,
                                      "--headless=new",
                                      "--remote-debugging-pipe",
@@ -157,6 +136,32 @@ bool Browser::spawn(std::uint64_t generation) {
     // The sandbox needs an unprivileged user; as root the browser refuses to start with it.
     if (geteuid() == 0) args.push_back("--no-sandbox");
     args.push_back("about:blank");
+    return args;
+}
+
+bool Browser::spawn(std::uint64_t generation) {
+    static std::once_flag swept;
+    std::call_once(swept, removeStaleProfiles);
+
+    std::string pattern = (temporaryFolder() / (kProfilePrefix + std::to_string(getpid()) + "-XXXXXX")).string();
+    std::vector<char> folder(pattern.begin(), pattern.end());
+    folder.push_back('\0');
+    if (!mkdtemp(folder.data())) return false;
+    std::string profile = folder.data();
+
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0) return false;
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+        close(toChild[0]);
+        close(toChild[1]);
+        return false;
+    }
+    std::string executable;
+    {
+        std::lock_guard lock(mutex_);
+        executable = executable_;
+    }
+    std::vector<std::string> args = launchArguments(executable, profile);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

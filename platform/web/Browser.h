@@ -41,6 +41,10 @@ public:
     using EventHandler = std::function<void(const std::string& method, const fnd::Value& params)>;
 
     static Browser& shared();
+    static constexpr const char* kDefaultExecutable = "/usr/bin/chromium";
+    // The command line the browser is started with: the executable, its switches, the profile
+    // folder and the blank first page.
+    static std::vector<std::string> launchArguments(const std::string& executable, const std::string& profile);
 
     // Launches the browser unless it runs or is starting. Safe from any thread.
     void start();
@@ -105,7 +109,7 @@ private:
     pid_t pid_ = -1;
     int toBrowser_ = -1, fromBrowser_ = -1;
     std::string profile_;
-    std::string executable_ = "/usr/bin/chromium";
+    std::string executable_ = kDefaultExecutable;
     std::thread reader_;
     std::int64_t lastId_ = 0;
     std::map<std::int64_t, Callback> pending_;                   // async calls under way
