@@ -299,15 +299,12 @@ void trimImageCache() {
     }
 }
 
-text::TextStyle textStyle(const ui::Font& font, double pointSize, ui::LineBreakMode mode, int maxLines,
-                          ui::TextAlignment alignment, double width) {
-    text::TextStyle style = ui::textStyle(font, mode, maxLines, width);
-    style.pointSize = pointSize;
-    style.align = alignment == ui::TextAlignment::Center      ? text::Align::Center
-                  : alignment == ui::TextAlignment::Right     ? text::Align::Right
-                  : alignment == ui::TextAlignment::Justified ? text::Align::Justified
-                                                              : text::Align::Left;
-    return style;
+void setDash(cairo_t* cr, const std::vector<double>& lengths, double phase) {
+    std::vector<double> dashes;
+    for (double d : lengths)
+        if (std::isfinite(d) && d >= 0) dashes.push_back(d);
+    if (std::none_of(dashes.begin(), dashes.end(), [](double d) { return d > 0; })) dashes.clear();
+    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), std::isfinite(phase) ? phase : 0);
 }
 
 void drawLayout(cairo_t* cr, const text::TextLayout& layout, const ui::Rect& input, const ui::Color& color,
@@ -338,7 +335,7 @@ void drawLayout(cairo_t* cr, const text::TextLayout& layout, const ui::Rect& inp
 void drawText(cairo_t* cr, const std::string& s, const ui::Font& font, const ui::Color& color, const ui::Rect& box,
               ui::TextAlignment alignment, int maxLines, ui::LineBreakMode mode, bool centreVertically) {
     if (s.empty()) return;
-    text::TextLayout layout(s, textStyle(font, font.pointSize, mode, maxLines, alignment, box.width()));
+    text::TextLayout layout(s, ui::textStyle(font, mode, maxLines, box.width(), alignment));
     drawLayout(cr, layout, box, color, alignment, centreVertically);
 }
 
@@ -372,7 +369,7 @@ bool finite(const std::vector<double>& v, std::size_t n) {
     return true;
 }
 
-void paintWithShadow(cairo_t* cr, const ReplayState& st, void (*op)(cairo_t*), bool preserve) {
+void paintWithShadow(cairo_t* cr, const ReplayState& st, void (*op)(cairo_t*)) {
     if (isVisibleColor(st.shadow)) {
         cairo_save(cr);
         cairo_translate(cr, st.shadowOffset.width, st.shadowOffset.height);
@@ -386,7 +383,6 @@ void paintWithShadow(cairo_t* cr, const ReplayState& st, void (*op)(cairo_t*), b
         cairo_append_path(cr, path);
         cairo_path_destroy(path);
     }
-    (void)preserve;
 }
 
 }  // namespace
@@ -418,16 +414,9 @@ void replay(cairo_t* cr, const ui::GraphicsContext& drawing) {
         case Op::SetLineWidth:
             if (finite(n, 1) && n[0] >= 0) cairo_set_line_width(cr, n[0]);
             break;
-        case Op::SetLineDash: {
-            std::vector<double> dashes;
-            for (std::size_t i = 1; i < n.size(); ++i)
-                if (std::isfinite(n[i]) && n[i] >= 0) dashes.push_back(n[i]);
-            bool any = false;
-            for (double d : dashes) any = any || d > 0;
-            if (!any) dashes.clear();
-            cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), finite(n, 1) ? n[0] : 0);
+        case Op::SetLineDash:
+            setDash(cr, n.empty() ? std::vector<double>{} : std::vector<double>(n.begin() + 1, n.end()), n.empty() ? 0 : n[0]);
             break;
-        }
         case Op::SetShouldAntialias:
             if (finite(n, 1)) cairo_set_antialias(cr, n[0] != 0 ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
             break;
@@ -483,12 +472,12 @@ void replay(cairo_t* cr, const ui::GraphicsContext& drawing) {
         case Op::FillPath:
         case Op::EOFillPath:
             cairo_set_fill_rule(cr, c.op == Op::EOFillPath ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-            paintWithShadow(cr, st, &cairo_fill_preserve, true);
+            paintWithShadow(cr, st, &cairo_fill_preserve);
             setColor(cr, st.fill, st.alpha);
             cairo_fill(cr);
             break;
         case Op::StrokePath:
-            paintWithShadow(cr, st, &cairo_stroke_preserve, true);
+            paintWithShadow(cr, st, &cairo_stroke_preserve);
             setColor(cr, st.stroke, st.alpha);
             cairo_stroke(cr);
             break;
@@ -517,7 +506,7 @@ void replay(cairo_t* cr, const ui::GraphicsContext& drawing) {
                 } else {
                     addRoundedRect(cr, r, {0, 0});
                     if (c.op == Op::ClearRect) cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-                    else paintWithShadow(cr, st, &cairo_fill_preserve, true);
+                    else paintWithShadow(cr, st, &cairo_fill_preserve);
                     setColor(cr, c.op == Op::ClearRect ? ui::Color::blackColor() : st.fill, st.alpha);
                     cairo_fill(cr);
                 }

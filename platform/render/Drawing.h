@@ -13,6 +13,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -28,6 +29,9 @@ ui::Rect visiblePart(cairo_t* cr, const ui::Rect& r);
 void addRoundedRect(cairo_t* cr, const ui::Rect& r, ui::Size radii,
                     unsigned corners = ui::BezierPath::AllCorners);
 void addPath(cairo_t* cr, const ui::BezierPath& path);
+// The dash of the lengths (the finite, non-negative ones) from the phase; a solid line when none
+// of them is above zero.
+void setDash(cairo_t* cr, const std::vector<double>& lengths, double phase);
 
 // The image stretched over the rectangle (by its cap insets when it has them), at the alpha.
 void drawImage(cairo_t* cr, const ui::Image& image, const ui::Rect& dest, double alpha = 1);
@@ -41,8 +45,6 @@ void drawTemplateImage(cairo_t* cr, const ui::Image& image, const ui::Rect& dest
 void trimImageCache();
 
 // Text.
-text::TextStyle textStyle(const ui::Font& font, double pointSize, ui::LineBreakMode mode, int maxLines,
-                          ui::TextAlignment alignment, double width);
 // Draws the layout in the box: clipped to it, centred vertically when asked, and the one unbounded
 // line placed by the alignment.
 void drawLayout(cairo_t* cr, const text::TextLayout& layout, const ui::Rect& box, const ui::Color& color,

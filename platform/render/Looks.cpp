@@ -177,7 +177,7 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
                  ui::LineBreakMode::Clip);
     } else if (auto placeholder = field.attributedPlaceholder) {
         text::TextLayout layout(placeholder->string(),
-                                textStyle(*font, font->pointSize, ui::LineBreakMode::Clip, 1, field.textAlignment, box.width()),
+                                ui::textStyle(*font, ui::LineBreakMode::Clip, 1, box.width(), field.textAlignment),
                                 placeholder->textRuns());
         drawLayout(cr, layout, box, kPlaceholder, field.textAlignment, true);
     } else if (!field.placeholder.empty()) {

@@ -289,15 +289,7 @@ void Painter::paintShape(const ui::ShapeLayer& shape) {
         cairo_fill_preserve(cr_);
     }
     if (isVisibleColor(shape.strokeColor) && shape.lineWidth > 0 && std::isfinite(shape.lineWidth)) {
-        std::vector<double> dashes;
-        bool any = false;
-        for (double d : shape.lineDashPattern)
-            if (std::isfinite(d) && d >= 0) {
-                dashes.push_back(d);
-                any = any || d > 0;
-            }
-        if (any) cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()),
-                                std::isfinite(shape.lineDashPhase) ? shape.lineDashPhase : 0);
+        setDash(cr_, shape.lineDashPattern, shape.lineDashPhase);
         cairo_set_line_width(cr_, shape.lineWidth);
         setColor(cr_, shape.strokeColor);
         cairo_stroke_preserve(cr_);

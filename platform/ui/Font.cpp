@@ -29,13 +29,17 @@ text::Wrap wrapOf(LineBreakMode mode) {
 
 }  // namespace
 
-text::TextStyle textStyle(const Font& font, LineBreakMode mode, int maxLines, double width) {
+text::TextStyle textStyle(const Font& font, LineBreakMode mode, int maxLines, double width, TextAlignment alignment) {
     text::TextStyle style;
     style.fontName = font.fontName;
     style.pointSize = font.pointSize;
     style.wrap = wrapOf(mode);
     style.maxLines = std::max(0, maxLines);
     style.width = width;
+    style.align = alignment == TextAlignment::Center      ? text::Align::Center
+                  : alignment == TextAlignment::Right     ? text::Align::Right
+                  : alignment == TextAlignment::Justified ? text::Align::Justified
+                                                          : text::Align::Left;
     return style;
 }
 

@@ -62,7 +62,8 @@ std::vector<std::string> wrapText(std::string_view text, const Font& font, doubl
 // the number of lines times the line height. An empty text is zero by zero.
 Rect boundingRectWithSize(std::string_view text, Size size, const Font& font,
                           LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0);
-// The font engine's style for the font, mode, number of lines and width.
-text::TextStyle textStyle(const Font& font, LineBreakMode mode, int maxLines, double width);
+// The font engine's style for the font, mode, number of lines, width and alignment.
+text::TextStyle textStyle(const Font& font, LineBreakMode mode, int maxLines, double width,
+                          TextAlignment alignment = TextAlignment::Left);
 
 }  // namespace ui

@@ -51,12 +51,8 @@ double Label::displayedPointSize() const {
 }
 
 text::TextLayout Label::layoutIn(double width, double pointSize) const {
-    text::TextStyle style = textStyle(*effectiveFont(), lineBreakMode_, numberOfLines_, width);
+    text::TextStyle style = textStyle(*effectiveFont(), lineBreakMode_, numberOfLines_, width, alignment_);
     style.pointSize = pointSize;
-    style.align = alignment_ == TextAlignment::Center      ? text::Align::Center
-                  : alignment_ == TextAlignment::Right     ? text::Align::Right
-                  : alignment_ == TextAlignment::Justified ? text::Align::Justified
-                                                           : text::Align::Left;
     return text::TextLayout(text_, style, attributedText_ ? attributedText_->textRuns() : std::vector<text::TextRun>{});
 }
 
