@@ -4,6 +4,7 @@
 #include "devicewall/DeviceWallDevicesViewController.h"
 #include "devicewall/DeviceWallFilterViewController.h"
 #include "devicewall/DeviceWallSplitViewController.h"
+#include "services/BackendRequest.h"
 #include "services/WebServiceManager.h"
 
 #include "platform/ui/AlertView.h"
@@ -27,11 +28,6 @@ void resizeFont(const std::weak_ptr<FontView>& weak, double designSize) {
 
 void setConstant(const std::weak_ptr<ui::LayoutConstraint>& weak, double value) {
     if (auto c = weak.lock()) c->setConstant(value);
-}
-
-fnd::Value newRequestToken() {
-    static std::uint64_t counter = 0;
-    return fnd::format("DeviceWallChooseAccount-%llu", static_cast<unsigned long long>(++counter));
 }
 
 }  // namespace
@@ -139,7 +135,7 @@ void DeviceWallChooseAccountViewController::collectionViewDidSelectItemAtIndexPa
         types.append(fnd::format("%i", tab["type"].intValue()));
 
     searchMdn = accounts[indexPath.item()]["mdn"].stringValue();
-    requestToken_ = newRequestToken();
+    requestToken_ = backend::newRequestToken("DeviceWallChooseAccount");
     requestTab_ = devicewall::textOf(tab["tabtitle"]);
     auto operation =
         WebServiceManager::sharedWebServiceManager().getDWItemsForBeaconTypes(types, 1, *searchMdn, requestToken_);

@@ -6,6 +6,7 @@
 #include "devicewall/DeviceWallSplitViewController.h"
 #include "instore/BeaconManager.h"
 #include "instore/InStoreStyle.h"
+#include "services/BackendRequest.h"
 #include "services/InStoreGlobals.h"
 #include "services/Utils.h"
 #include "services/WebServiceManager.h"
@@ -26,11 +27,6 @@ constexpr const char* kTrue = "true";
 constexpr const char* kFalse = "false";
 
 bool isTrue(const fnd::Value& flag) { return flag.isString() && flag.str() == kTrue; }
-
-std::string newRequestToken() {
-    static std::uint64_t counter = 0;
-    return fnd::format("DeviceWallDevices-%llu", static_cast<unsigned long long>(++counter));
-}
 
 std::string requestTokenOf(const fnd::Notification& n) { return n.userInfo[WebServiceManager::kRequestTokenKey].stringValue(); }
 
@@ -153,7 +149,7 @@ void DeviceWallDevicesViewController::makeServerCall(long index) {
     const long page = pageIndexOfPagesCollectionView[title].integerValue();
     if (page == 1)
         if (auto grid = currentPageCollectionView.lock()) grid->setAlpha(0);
-    const std::string token = newRequestToken();
+    const std::string token = backend::newRequestToken("DeviceWallDevices");
     pending_[token] = PendingRequest{title, page};
     (void)WebServiceManager::sharedWebServiceManager().getDWItemsForBeaconTypes(
         typesForTab(title), static_cast<int>(page), selectedMdn.value_or(Utils::sharedUtilsManager().mdn()), token);

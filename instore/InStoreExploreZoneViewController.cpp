@@ -1,6 +1,7 @@
 #include "instore/InStoreExploreZoneViewController.h"
 
 #include "instore/InStoreToastNotification.h"
+#include "services/BackendRequest.h"
 #include "services/InStoreGlobals.h"
 #include "services/WebServiceManager.h"
 
@@ -95,9 +96,8 @@ void InStoreExploreZoneViewController::viewDidLoad() {
 }
 
 void InStoreExploreZoneViewController::requestZone() {
-    static std::uint64_t counter = 0;
     retryZone_.reset();
-    const std::string token = fnd::format("ExploreZone-%llu", static_cast<unsigned long long>(++counter));
+    const std::string token = backend::newRequestToken("ExploreZone");
     if (auto operation = WebServiceManager::sharedWebServiceManager().exploreZoneRequest(token)) {
         pendingZones_[token] = gInStoreBeaconType;
         serverRequests_.push_back(operation);

@@ -10,6 +10,11 @@
 
 namespace backend {
 
+std::string newRequestToken(const char* owner) {
+    static std::uint64_t counter = 0;
+    return fnd::format("%s-%llu", owner, static_cast<unsigned long long>(++counter));
+}
+
 std::string commandURL() { return kInStoreServerRoot.get() + "geofencing/instore/doAction/"; }
 
 fnd::Value headerBlock() {

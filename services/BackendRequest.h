@@ -16,6 +16,8 @@ namespace backend {
 inline constexpr int kCommandTimeOut = 60;
 // The user-info key under which a caller's request token comes back with its notification.
 inline constexpr const char* kRequestTokenKey = "requestToken";
+// A token no other request of the process carries: "<owner>-<number>".
+std::string newRequestToken(const char* owner);
 
 // The server root followed by "geofencing/instore/doAction/".
 std::string commandURL();
