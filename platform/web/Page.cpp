@@ -575,13 +575,10 @@ void Page::fetched(const std::string& requestId, bool document, bool mainFrame, 
     a.status = response->statusCode() >= 100 && response->statusCode() < 600 ? response->statusCode() : 200;
     static const char* const dropped[] = {"Set-Cookie", "Content-Encoding", "Content-Length", "Transfer-Encoding",
                                           "Connection", "Keep-Alive"};
-    for (const std::string& line : response->headerLines()) {
-        std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        std::string name = fnd::text::trimWhitespace(line.substr(0, colon));
-        bool drop = name.empty();
+    for (const auto& [name, value] : response->headerFields().fields()) {
+        bool drop = false;
         for (const char* d : dropped) drop = drop || net::equalsIgnoringCase(name, d);
-        if (!drop) a.headers.emplace_back(name, fnd::text::trimWhitespace(line.substr(colon + 1)));
+        if (!drop) a.headers.emplace_back(name, value);
     }
     a.body = std::move(body);
     giveCookies();
