@@ -458,16 +458,7 @@ void replay(cairo_t* cr, const ui::GraphicsContext& drawing) {
                 else cairo_arc_negative(cr, n[0], n[1], n[2], n[3], n[4]);
             }
             break;
-        case Op::AddRect:
-            if (finite(n, 4)) addRoundedRect(cr, {n[0], n[1], n[2], n[3]}, {0, 0});
-            break;
-        case Op::AddRoundedRect:
-            if (finite(n, 7))
-                addRoundedRect(cr, {n[0], n[1], n[2], n[3]}, {n[5], n[6]}, static_cast<unsigned>(n[4]));
-            break;
-        case Op::AddEllipseInRect:
-            if (finite(n, 4)) addPath(cr, ui::BezierPath::bezierPathWithOvalInRect({n[0], n[1], n[2], n[3]}));
-            break;
+        case Op::AddPath: addPath(cr, c.path); break;
         case Op::ClosePath: cairo_close_path(cr); break;
         case Op::FillPath:
         case Op::EOFillPath:

@@ -1,6 +1,5 @@
 #include "platform/ui/GraphicsContext.h"
 
-#include "platform/ui/Layer.h"
 
 namespace ui {
 
@@ -37,29 +36,7 @@ void GraphicsContext::setShadowWithColor(Size offset, double blur, ColorRef colo
 }
 
 void GraphicsContext::addPath(const BezierPath& path) {
-    switch (path.kind) {
-    case BezierPath::Kind::Empty:
-        return;
-    case BezierPath::Kind::Rect:
-        addRect(path.rect);
-        return;
-    case BezierPath::Kind::Oval:
-        addEllipseInRect(path.rect);
-        return;
-    case BezierPath::Kind::RoundedRect: {
-        auto numbers = rectNumbers(path.rect);
-        numbers.insert(numbers.end(), {static_cast<double>(path.corners), path.cornerRadii.width, path.cornerRadii.height});
-        add(Op::AddRoundedRect, std::move(numbers));
-        return;
-    }
-    case BezierPath::Kind::Lines:
-        for (std::size_t i = 0; i < path.points.size(); ++i) {
-            if (i == 0) moveToPoint(path.points[i].x, path.points[i].y);
-            else addLineToPoint(path.points[i].x, path.points[i].y);
-        }
-        if (path.closed) closePath();
-        return;
-    }
+    if (path.kind != BezierPath::Kind::Empty) add(Op::AddPath).path = path;
 }
 
 void GraphicsContext::drawLinearGradient(const std::vector<ColorRef>& colors, const std::vector<double>& locations,

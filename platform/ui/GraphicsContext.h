@@ -10,6 +10,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Layer.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ public:
         SaveGState, RestoreGState,
         SetFillColor, SetStrokeColor, SetLineWidth, SetLineDash, SetShouldAntialias, SetAlpha, SetShadow,
         TranslateCTM, ScaleCTM, RotateCTM,
-        BeginPath, MoveToPoint, AddLineToPoint, AddCurveToPoint, AddArc, AddRect, AddRoundedRect, AddEllipseInRect, ClosePath,
+        BeginPath, MoveToPoint, AddLineToPoint, AddCurveToPoint, AddArc, AddPath, ClosePath,
         FillPath, EOFillPath, StrokePath, Clip, ClipToRect, FillRect, StrokeRect, ClearRect,
         DrawLinearGradient, DrawRadialGradient, DrawImage, DrawText,
     };
@@ -33,6 +34,7 @@ public:
     struct Command {
         Op op;
         std::vector<double> numbers;
+        BezierPath path;   // AddPath's
         ColorRef color;
         std::vector<ColorRef> colors;
         ImageRef image;
@@ -70,8 +72,8 @@ public:
     void addArc(double x, double y, double radius, double startAngle, double endAngle, bool clockwise) {
         add(Op::AddArc, {x, y, radius, startAngle, endAngle, clockwise ? 1.0 : 0.0});
     }
-    void addRect(const Rect& r) { add(Op::AddRect, rectNumbers(r)); }
-    void addEllipseInRect(const Rect& r) { add(Op::AddEllipseInRect, rectNumbers(r)); }
+    void addRect(const Rect& r) { addPath(BezierPath::bezierPathWithRect(r)); }
+    void addEllipseInRect(const Rect& r) { addPath(BezierPath::bezierPathWithOvalInRect(r)); }
     void addPath(const BezierPath& path);
     void closePath() { add(Op::ClosePath); }
 
